@@ -1,0 +1,34 @@
+# Compiler settings shared by every target of the suite.
+
+add_compile_options(-Wall -Wextra -Wpedantic)
+if(SUITE_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+if(SUITE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(SUITE_FUZZ AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  message(FATAL_ERROR "SUITE_FUZZ needs clang (configure with CXX=clang++-14)")
+endif()
+
+# A program's model: plain C++ that must build without the window toolkit.
+# It gets no Qt include path, so a stray Qt header fails to compile.
+function(suite_model_library target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  if(ARG_LIBS)
+    target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+  endif()
+endfunction()
+
+# Where a program's run-time files are gathered (Data/, img/ ...); the run command and the
+# end-to-end tests copy this folder into the program's working folder.
+function(suite_stage_dir program out_var)
+  set(${out_var} ${CMAKE_BINARY_DIR}/stage/${program} PARENT_SCOPE)
+endfunction()

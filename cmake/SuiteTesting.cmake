@@ -1,0 +1,81 @@
+# Test tiers: model (GoogleTest, no Qt), window (offscreen Qt), bench (smoke runs of the
+# benchmarks), fuzz (bounded libFuzzer runs), e2e (real processes under Xvfb).
+
+function(_suite_add_test name label)
+  add_test(NAME ${name} COMMAND ${name} ${ARGN})
+  set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT 600)
+endfunction()
+
+# suite_model_test(<name> SOURCES ... LIBS ...)
+function(suite_model_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  _suite_add_test(${name} model)
+endfunction()
+
+# suite_window_test(<name> SOURCES ... LIBS ...)
+# Runs on the offscreen platform with GoogleTest; link suite_window_main for a main() that
+# creates the QApplication.
+function(suite_window_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} suite_window_main desktop_fake
+                        Qt6::Test Qt6::Widgets GTest::gtest)
+  _suite_add_test(${name} window)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen;QT_QPA_FONTDIR=/usr/share/fonts/truetype/dejavu;LC_ALL=C.UTF-8")
+endfunction()
+
+# suite_benchmark(<name> SOURCES ... LIBS ...)
+# Built always; ctest only runs it once briefly (label bench) so that it cannot rot.
+# Figures come from running the executable by hand.
+function(suite_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  _suite_add_test(${name} bench --benchmark_min_time=0.001)
+endfunction()
+
+# suite_fuzzer(<name> SOURCES ... LIBS ... CORPUS <dir> RUNS <n>)
+# Only with SUITE_FUZZ (clang); ctest runs a bounded pass over the committed corpus.
+function(suite_fuzzer name)
+  cmake_parse_arguments(ARG "" "CORPUS;RUNS" "SOURCES;LIBS" ${ARGN})
+  if(NOT SUITE_FUZZ)
+    return()
+  endif()
+  if(NOT ARG_RUNS)
+    set(ARG_RUNS 200000)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  # Work on a copy so that the run never adds files to the committed corpus.
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
+            sh -c "rm -rf '${work}' && cp -r '${ARG_CORPUS}' '${work}' && exec \"$0\" -runs=${ARG_RUNS} -seed=1 '${work}'"
+            $<TARGET_FILE:${name}>)
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 900)
+endfunction()
+
+# suite_e2e_test(<target> CAPTION <text> [SCRIPT <file>])
+# Starts the program for real under Xvfb in a fresh working folder filled from its stage folder.
+# A SCRIPT replaces the default walk (find the window, screenshot, close).
+function(suite_e2e_test target)
+  cmake_parse_arguments(ARG "" "CAPTION;SCRIPT" "" ${ARGN})
+  suite_stage_dir(${target} stage)
+  set(script ${PROJECT_SOURCE_DIR}/tests/e2e/run_e2e.sh)
+  if(ARG_SCRIPT)
+    set(script ${ARG_SCRIPT})
+  endif()
+  add_test(NAME e2e_${target}
+    COMMAND ${script} $<TARGET_FILE:${target}> ${stage} "${ARG_CAPTION}"
+            $<TARGET_FILE:xwin> ${CMAKE_BINARY_DIR}/e2e-shots)
+  set_tests_properties(e2e_${target} PROPERTIES LABELS e2e TIMEOUT 300
+                       ENVIRONMENT "LC_ALL=C.UTF-8")
+endfunction()

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace noughts {
+
+// Skeleton: the program's model comes with its own change.
+struct TGame {
+};
+
+} // namespace noughts

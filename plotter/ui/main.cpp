@@ -1,0 +1,16 @@
+#include "ui/tform1.h"
+
+#include "desktop/qtdesktop.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    app.setWindowIcon(QIcon(QStringLiteral(":/plotter/icon.ico")));
+    desktop::QtDesktop desktop;
+    plotter::TForm1 window(desktop);
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,14 @@
+#include "ui/tform1.h"
+
+#include <QLabel>
+
+namespace plotter {
+
+TForm1::TForm1(desktop::Desktop &desktop, QWidget *parent) : QWidget(parent), m_desktop(desktop)
+{
+    setWindowTitle(QStringLiteral("Curvina v1.0"));
+    resize(400, 300);
+    new QLabel(windowTitle(), this);
+}
+
+} // namespace plotter

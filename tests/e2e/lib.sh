@@ -1,0 +1,66 @@
+# Shared steps of the end-to-end scripts: a private Xvfb, a fresh working folder filled from
+# the program's stage folder, the program started there, and checks on its windows.
+# The caller sets PROGRAM STAGE XWIN SHOTS and a NAME for files.
+
+e2e_fail() { echo "e2e: $*" >&2; [ -n "${DISPLAY:-}" ] && "$XWIN" list >&2; exit 1; }
+
+e2e_start_display() {
+  local fdfile
+  fdfile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" 2>/dev/null &
+  XVFB_PID=$!
+  for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.1; done
+  [ -s "$fdfile" ] || e2e_fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$fdfile")"
+  rm -f "$fdfile"
+}
+
+e2e_cleanup() {
+  [ -n "${APP_PID:-}" ] && kill "$APP_PID" 2>/dev/null
+  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
+  [ -n "${WORK:-}" ] && rm -rf "$WORK"
+}
+
+# Starts the program in a new working folder; its output goes to $WORK/app.log.
+e2e_launch() {
+  WORK=$(mktemp -d)
+  [ -d "$STAGE" ] && cp -r "$STAGE"/. "$WORK"/
+  mkdir -p "$SHOTS"
+  (cd "$WORK" && exec "$PROGRAM" >"$WORK/app.log" 2>&1) &
+  APP_PID=$!
+}
+
+# e2e_window <caption> [seconds]: prints the window id once it is on screen.
+e2e_window() {
+  "$XWIN" find "$1" "${2:-20}" || e2e_fail "no window captioned \"$1\" appeared"
+}
+
+# e2e_shot <window id> <file name>: a screenshot that must show more than one colour.
+e2e_shot() {
+  local file="$SHOTS/$2.png" colours
+  sleep 0.5 # let the first paint land
+  import -window "$1" "$file" || e2e_fail "screenshot of $1 failed"
+  colours=$(convert "$file" -format '%k' info:)
+  [ "$colours" -gt 1 ] || e2e_fail "window $1 is blank ($colours colour) in $file"
+  echo "e2e: $2: $colours colours in $file"
+}
+
+# e2e_expect_exit [seconds]: the program must end by itself with status 0.
+e2e_expect_exit() {
+  local status
+  for _ in $(seq $((${1:-10} * 10))); do
+    kill -0 "$APP_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$APP_PID" 2>/dev/null && e2e_fail "the program did not end"
+  wait "$APP_PID"; status=$?
+  APP_PID=
+  if [ "$status" -ne 0 ]; then
+    cat "$WORK/app.log" >&2
+    e2e_fail "the program ended with status $status"
+  fi
+  if grep -q 'Sanitizer' "$WORK/app.log"; then
+    cat "$WORK/app.log" >&2
+    e2e_fail "sanitizer report"
+  fi
+}
