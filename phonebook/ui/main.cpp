@@ -8,7 +8,6 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    app.setWindowIcon(QIcon(QStringLiteral(":/phonebook/icon.ico")));
     desktop::QtDesktop desktop;
     phonebook::TForm1 window(desktop);
     window.show();
