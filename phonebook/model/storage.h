@@ -1,9 +1,112 @@
 #pragma once
 
+#include "model/fileapi.h"
+#include "model/records.h"
+#include "model/result.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace phonebook {
 
-// Skeleton: the program's model comes with its own change.
-struct TConfigRecord {
+/// What a search gives: the result lines found, in file order, and whether it failed.
+struct SearchOutcome {
+    /// False when the book could not be opened at all; lines is then empty.
+    bool opened = false;
+    /// One FormatResultLine per matching record, also those found before a read failure.
+    std::vector<std::string> lines;
+    /// Set when the book could not be opened or a read failed part-way.
+    std::optional<StorageError> error;
+};
+
+struct FoundRecord {
+    std::int32_t index = 0;
+    TBookRecord record;
+
+    bool operator==(const FoundRecord &) const = default;
+};
+
+/// The data folder "Data" of BaseFolder with "Config.cfg" and the books "*.dm".
+///
+/// All texts, paths and names are UTF-8; the files hold Windows-1251, converted here. Every
+/// operation opens what it needs, works and closes it again before it returns. Both file kinds
+/// are opened for reading and writing, also to read: a file that cannot be written cannot be
+/// read either. Books are reached by the full path that the configuration's BookPath gives.
+class Storage {
+public:
+    explicit Storage(std::string baseFolder, FileApi &files = SystemFileApi());
+
+    const std::string &BaseFolder() const { return m_baseFolder; }
+    /// BaseFolder + "/Data".
+    std::string DataFolder() const;
+    /// BaseFolder + "/Data/" + a listed file name.
+    std::string BookPathFor(std::string_view listedName) const;
+
+    /// The configuration that chooses a listed book: BookPath is BookPathFor(listedName),
+    /// BookName the name. Refused (PathTooLong, Unencodable) when either does not fit the file.
+    Result<TConfigRecord> MakeConfig(std::string_view listedName) const;
+
+    /// The first 202 bytes of "Config.cfg". Fails (Missing, CannotOpen, ShortConfig, ReadFailed).
+    Result<TConfigRecord> ReadConfig() const;
+
+    /// Replaces "Config.cfg" with one record, atomically: a temporary file in the data folder,
+    /// written, synced and renamed over the old one, then the folder synced. Texts that do not
+    /// fit are refused before anything is touched. A failure before the rename leaves the old
+    /// file; a failure syncing the folder after it is reported, though the new file is in place.
+    Result<void> WriteConfig(const TConfigRecord &config) const;
+
+    /// Whether an entry named "Config.cfg", of any kind, is in the data folder.
+    bool ConfigExists() const;
+
+    /// Deletes "Config.cfg"; callers may ignore the result.
+    Result<void> DeleteConfig() const;
+
+    /// Every entry of the data folder whose name ends in ".dm", of any kind, in the order the
+    /// file system lists them. Fails (Missing, ReadFailed) when the folder cannot be listed.
+    Result<std::vector<std::string>> ListBooks() const;
+
+    /// Creates the empty book name + ".dm". Refuses an empty name, one holding any of
+    /// " * / : < > ? \ | or a character Windows-1251 cannot hold (BadName, Unencodable), and a
+    /// name taken already (AlreadyExists): an existing book is never emptied.
+    Result<void> CreateBook(std::string_view name) const;
+
+    /// Deletes a listed book; reports DeleteFailed with the platform's reason.
+    Result<void> DeleteBook(std::string_view listedName) const;
+
+    /// The whole number of 546-byte records in the book.
+    Result<std::int32_t> RecordCount(const std::string &bookPath) const;
+
+    /// Record index of the book; NoSuchRecord when the book has no such record.
+    Result<TBookRecord> ReadBookRecord(const std::string &bookPath, std::int32_t index) const;
+
+    /// Writes one record at index; index equal to the record count appends (as
+    /// AppendBookRecord); beyond it NoSuchRecord. Each field is cut to 90 characters; a text
+    /// Windows-1251 cannot hold is refused before the book is opened. A failed write in place
+    /// puts the old record back.
+    Result<void> WriteBookRecord(const std::string &bookPath, std::int32_t index,
+                                 const TBookRecord &record) const;
+
+    /// Writes the record at byte 546 x record count of an existing book (a missing book is not
+    /// created) and syncs it. A failed write cuts the book back to its whole records.
+    Result<void> AppendBookRecord(const std::string &bookPath, const TBookRecord &record) const;
+
+    /// Every record whose field equals value exactly (same characters, case and blanks
+    /// counting), one pass in file order. A value Windows-1251 cannot hold matches nothing.
+    SearchOutcome SearchBook(const std::string &bookPath, SearchField field,
+                             std::string_view value) const;
+
+    /// The first record at or after startIndex (below 0 counts as 0) whose Surname equals
+    /// surname exactly, or nothing.
+    Result<std::optional<FoundRecord>> FindBySurname(const std::string &bookPath,
+                                                     std::string_view surname,
+                                                     std::int32_t startIndex) const;
+
+private:
+    std::string m_baseFolder;
+    FileApi &m_files;
 };
 
 } // namespace phonebook

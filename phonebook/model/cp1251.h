@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The files hold Windows-1251 text; everything above the file boundary is UTF-8.
+// Every byte decodes: 0x98, which the code page leaves unassigned, decodes to U+0098 as
+// Windows itself does, so a foreign or damaged file always reads, and encoding is the exact
+// inverse (256 bytes <-> 256 characters).
+
+namespace phonebook {
+
+/// The character a Windows-1251 byte stands for.
+char32_t Cp1251ToUnicode(unsigned char byte);
+
+/// The byte for a character, or nothing when Windows-1251 cannot hold it.
+std::optional<unsigned char> UnicodeToCp1251(char32_t character);
+
+/// Whether a character can be stored in the phone book's files.
+inline bool IsCp1251Char(char32_t character) { return UnicodeToCp1251(character).has_value(); }
+
+/// Windows-1251 bytes to UTF-8; never fails.
+std::string Cp1251ToUtf8(std::string_view bytes);
+
+/// UTF-8 to Windows-1251 bytes; nothing when the text is not valid UTF-8 or holds a
+/// character that Windows-1251 cannot hold.
+std::optional<std::string> Utf8ToCp1251(std::string_view utf8);
+
+/// Whether every character of a UTF-8 text can be stored.
+inline bool CanStoreText(std::string_view utf8) { return Utf8ToCp1251(utf8).has_value(); }
+
+} // namespace phonebook

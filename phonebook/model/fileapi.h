@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace phonebook {
+
+enum class OpenMode {
+    ReadWrite,        ///< an existing file, for reading and writing
+    CreateNew,        ///< a new empty file; fails with EEXIST when the name is taken
+    CreateOrTruncate, ///< a new file, or an existing one emptied; symbolic links are not followed
+    Folder,           ///< a folder, only to sync it
+};
+
+struct FileStat {
+    bool regular = false;
+    bool folder = false;
+    std::int64_t size = 0;
+};
+
+/// The file operations the storage uses, one call each. Every call gives 0 (or a descriptor, or
+/// a byte count) on success and -errno on failure. Tests put a fault-injecting implementation
+/// in place of the real one.
+class FileApi {
+public:
+    virtual ~FileApi() = default;
+
+    virtual int open(const std::string &path, OpenMode mode) = 0;
+    virtual int close(int fd) = 0;
+    /// Bytes read (0 at the end of the file), at most size.
+    virtual std::int64_t pread(int fd, void *buffer, std::size_t size, std::int64_t offset) = 0;
+    /// Bytes written, which may be fewer than size (a full disk).
+    virtual std::int64_t pwrite(int fd, const void *buffer, std::size_t size,
+                                std::int64_t offset) = 0;
+    virtual int fstat(int fd, FileStat &out) = 0;
+    virtual int ftruncate(int fd, std::int64_t size) = 0;
+    virtual int fsync(int fd) = 0;
+    /// The entry itself, a symbolic link not followed.
+    virtual int lstat(const std::string &path, FileStat &out) = 0;
+    virtual int rename(const std::string &from, const std::string &to) = 0;
+    virtual int unlink(const std::string &path) = 0;
+    /// The names of a folder's entries in the order the file system gives them, without "."
+    /// and "..".
+    virtual int listFolder(const std::string &path, std::vector<std::string> &names) = 0;
+};
+
+/// The real file system (POSIX calls, retried on EINTR).
+class PosixFileApi final : public FileApi {
+public:
+    int open(const std::string &path, OpenMode mode) override;
+    int close(int fd) override;
+    std::int64_t pread(int fd, void *buffer, std::size_t size, std::int64_t offset) override;
+    std::int64_t pwrite(int fd, const void *buffer, std::size_t size,
+                        std::int64_t offset) override;
+    int fstat(int fd, FileStat &out) override;
+    int ftruncate(int fd, std::int64_t size) override;
+    int fsync(int fd) override;
+    int lstat(const std::string &path, FileStat &out) override;
+    int rename(const std::string &from, const std::string &to) override;
+    int unlink(const std::string &path) override;
+    int listFolder(const std::string &path, std::vector<std::string> &names) override;
+};
+
+/// One shared instance of the real file system.
+FileApi &SystemFileApi();
+
+} // namespace phonebook
