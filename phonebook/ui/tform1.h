@@ -1,20 +1,149 @@
 #pragma once
 
+#include "model/fileapi.h"
+#include "model/records.h"
+#include "model/storage.h"
+
+#include <QChar>
+#include <QStringList>
 #include <QWidget>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+class QFileSystemWatcher;
+class QLineEdit;
+class QPushButton;
+class QProgressBar;
+class QRadioButton;
+class QGroupBox;
+class QTimer;
 
 namespace desktop {
 class Desktop;
 }
 
+namespace Ui {
+class TForm1;
+}
+
 namespace phonebook {
 
+class TForm2;
+
+/// The main window: the menu of six radio buttons, the five pages and the timers that drive
+/// page switching, the configuration poll, the progress animation and the edit page's scans.
+/// Every handler is a plain public method, so tests run clicks and timer ticks themselves.
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm1(desktop::Desktop &desktop, QWidget *parent = nullptr);
+    /// Runs FormCreate, so the current directory must be the program's folder by then.
+    explicit TForm1(desktop::Desktop &desktop, FileApi &files = SystemFileApi(),
+                    QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // Start-up, page switching, configuration poll, links.
+    void FormCreate();
+    void Timer1Timer();
+    void Timer5Timer();
+    void Label12Click();
+    void Label13Click();
+
+    // The add page.
+    void Button1Click();
+    void Timer2Timer();
+    bool Edit1KeyPress(QChar key);
+    bool Edit2KeyPress(QChar key);
+    bool Edit3KeyPress(QChar key);
+    bool Edit4KeyPress(QChar key);
+    bool Edit5KeyPress(QChar key);
+    bool Edit8KeyPress(QChar key);
+
+    // The search page.
+    void Button6Click();
+    bool Edit7KeyPress(QChar key);
+
+    // The edit page.
+    void Button7Click();
+    void Button9Click();
+    void Button10Click();
+    void Button8Click();
+    void Timer3Timer();
+    void Timer4Timer();
+    bool Edit13KeyPress(QChar key);
+    bool Edit15KeyPress(QChar key);
+
+    // The options page.
+    void Label10Click();
+    void Button5Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    bool Edit6KeyPress(QChar key);
+
+    const QString &baseFolder() const { return m_baseFolder; }
+    const TConfigRecord &currentConfig() const { return m_config; }
+    int lookupPosition() const { return m_lookupPosition; }
+    int shownCount() const { return m_shownCount; }
+    /// The lines of the search results; empty only after the page cleared them.
+    QStringList memo1Lines() const;
+    TForm2 &form2() { return *m_form2; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    using KeyFilter = bool (TForm1::*)(QChar);
+
+    void connectControls();
+    void installKeyFilter(QLineEdit *edit, KeyFilter filter);
+    void keepStorable(QLineEdit *edit);
+    void warn(const QString &text);
+    void error(const QString &text);
+    bool moveFocus(QWidget *target);
+
+    void addMemo1Line(const QString &line);
+    void clearMemo1();
+
+    void paintMenuItem(QRadioButton *item, bool selected);
+    void resetEditPage();
+    void armTimer1();
+    void armTimer5();
+    void watchDataFolder();
+    void enableBookButtons(std::initializer_list<QPushButton *> buttons);
+    bool readConfig();
+    void showRecord(const TBookRecord &record);
+    TBookRecord editPageRecord() const;
+    void fillBookList();
+
+    std::unique_ptr<Ui::TForm1> m_ui;
     desktop::Desktop &m_desktop;
+    FileApi &m_files;
+    std::unique_ptr<TForm2> m_form2;
+    std::optional<Storage> m_storage;
+    QString m_baseFolder;
+    TConfigRecord m_config;
+    int m_lookupPosition = 0;
+    int m_shownCount = 0;
+    bool m_memo1Empty = false;
+    bool m_watching = false;
+
+    QTimer *m_timer1;
+    QTimer *m_timer2;
+    QTimer *m_timer3;
+    QTimer *m_timer4;
+    QTimer *m_timer5;
+    QFileSystemWatcher *m_watcher;
+    std::array<QRadioButton *, 6> m_menu{};
+    std::array<QGroupBox *, 6> m_pages{};
+    std::array<QProgressBar *, 7> m_bars{};
+    std::array<QLineEdit *, 6> m_addEdits{};
+    std::array<QLineEdit *, 6> m_editEdits{};
+    QList<std::pair<QObject *, KeyFilter>> m_keyFilters;
+    bool m_firstShow = true;
 };
 
 } // namespace phonebook

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Every message of Dialmir, letter for letter as the user sees it.
+namespace phonebook::texts {
+
+inline const QString kAppTitle = QStringLiteral("Dialmir v 4.0");
+
+// Adding a record, and saving on the edit page when the book cannot be reached.
+inline const QString kSettingsNotSaved = QStringLiteral("Настройки не сохранены!!!Зайдите в опции!!!");
+inline const QString kNoBookFile = QStringLiteral("Файл книги не указан, зайдите в опции!!!");
+inline const QString kRequiredMissing =
+    QStringLiteral("Не указан обязательный параметр!!!Прочтите справку!!!");
+
+// Searching.
+inline const QString kNoSearchField = QStringLiteral("Параметр поиска не задан!!!");
+inline const QString kBookNotChosen = QStringLiteral("Файл книги не выбран!!!Проверте опции!!!");
+inline const QString kNothingFound = QStringLiteral("Записей не найдено.");
+
+// Book management.
+inline const QString kNoFileName = QStringLiteral("Имя файла не введенно!!!");
+inline const QString kBookCreated = QStringLiteral("Книга создана!");
+inline const QString kNothingToDelete = QStringLiteral("Нет файлов для удаления!!!");
+inline const QString kNoFileToUse = QStringLiteral("Не выбран файл для использования!!!");
+inline const QString kBadFileName =
+    QStringLiteral("Имя файла содержит недопустимые символы: \" * / : < > ? \\ |");
+inline const QString kBookExists =
+    QStringLiteral("Книга с таким именем уже есть, её записи оставлены без изменений.");
+inline const QString kCannotCreateBook = QStringLiteral("Не удалось создать книгу %1: %2");
+inline const QString kCannotDeleteBook =
+    QStringLiteral("Не удалось удалить файл %1: %2. Он оставлен в списке.");
+inline const QString kPathTooLong = QStringLiteral(
+    "Путь к книге длиннее 100 символов и не поместится в настройки. Перенесите программу в "
+    "папку с более коротким путём или выберите книгу с более коротким именем.");
+inline const QString kCannotWriteConfig = QStringLiteral("Не удалось записать файл %1: %2");
+inline const QString kTextNotStorable =
+    QStringLiteral("Текст содержит символы, которые нельзя сохранить в книге.");
+
+// Start-up.
+inline const QString kCannotLoadIcon = QStringLiteral("Не удалось загрузить значок %1: %2");
+inline const QString kCannotPlaySound = QStringLiteral("Не удалось воспроизвести звук: %1");
+
+// The help page, line by line; the blanks at some line ends belong to the text.
+inline const QStringList kHelpLines = {
+    QStringLiteral("Dialmir v4.0  от Vandrel"),
+    QStringLiteral("ВНИМАНИЕ!!!"),
+    QStringLiteral("ПРОГРАММА РАССЧИТАНА НА РАЗРЕШЕНИЕ "),
+    QStringLiteral("НЕ МЕНЕЕ 1024 НА 768"),
+    QStringLiteral("Программа проста в использовании: главное "),
+    QStringLiteral("разобраться с вкладкой ОПЦИИ.  "),
+    QStringLiteral("После того, как вы создадите свою телефонную книгу, "),
+    QStringLiteral("нажмите на надпись 'Список' в левом верхнем углу "),
+    QStringLiteral("вкладки."),
+    QStringLiteral("Далее нажмите на кнопку 'Обновить' и в списке выбора "),
+    QStringLiteral("укажите файл вашей телефонной книги."),
+    QStringLiteral("Затем сохраните настройки. После этого, при "),
+    QStringLiteral("последующих запусках Dialmir v4.0, программа сама "),
+    QStringLiteral("выбирает ваш файл."),
+    QStringLiteral("Для записи обязательно ввести ФАМИЛИЮ, ИМЯ или "),
+    QStringLiteral("ОТЧЕСТВО + ТЕЛЕФОН, E-MAIL или ICQ. "),
+    QStringLiteral("Для удаления записи сотрите все поля на вкладке "),
+    QStringLiteral("'Изменить' и нажмите на кнопку 'Сохранить'."),
+};
+
+} // namespace phonebook::texts
