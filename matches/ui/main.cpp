@@ -1,3 +1,5 @@
+#include "ui/appinfo.h"
+#include "ui/resources.h"
 #include "ui/tform1.h"
 
 #include "desktop/qtdesktop.h"
@@ -8,7 +10,8 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    app.setWindowIcon(QIcon(QStringLiteral(":/matches/icon.ico")));
+    matches::applyApplicationInfo(app);
+    app.setWindowIcon(QIcon(matches::resources::kIcon));
     desktop::QtDesktop desktop;
     matches::TForm1 window(desktop);
     window.show();

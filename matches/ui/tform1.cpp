@@ -1,14 +1,368 @@
 #include "ui/tform1.h"
 
-#include <QLabel>
+#include "ui/windowkit.h"
+#include "ui/resources.h"
+#include "ui/texts.h"
+#include "ui/tform2.h"
+#include "ui/tform3.h"
+#include "ui/tform4.h"
+#include "ui_tform1.h"
+
+#include "desktop/desktop.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QTimer>
 
 namespace matches {
+namespace {
 
-TForm1::TForm1(desktop::Desktop &desktop, QWidget *parent) : QWidget(parent), m_desktop(desktop)
+// "Arm" starts a timer only if it is not running: QTimer::start would restart the countdown.
+void arm(QTimer *timer)
 {
-    setWindowTitle(QStringLiteral("Тарвичи"));
-    resize(400, 300);
-    new QLabel(windowTitle(), this);
+    if (!timer->isActive())
+        timer->start();
+}
+
+void disarm(QTimer *timer)
+{
+    timer->stop();
+}
+
+QString code(std::int32_t value)
+{
+    return QString::number(value);
+}
+
+bool isBoxOrCountKey(QChar key)
+{
+    return key == QChar(8) || (key >= QLatin1Char('1') && key <= QLatin1Char('5'));
+}
+
+constexpr int kStepMs = 10;
+
+} // namespace
+
+TForm1::TForm1(desktop::Desktop &desktop, std::unique_ptr<RandomSource> random,
+               SecondsClock clock, QWidget *parent)
+    : QMainWindow(parent), m_ui(std::make_unique<Ui::TForm1>()), m_desktop(desktop),
+      m_random(random ? std::move(random) : std::make_unique<MersenneRandom>()),
+      m_clock(clock ? std::move(clock) : systemSecondsClock()),
+      m_runModal([](QDialog &dialog) { dialog.exec(); })
+{
+    m_ui->setupUi(this);
+    // Single fixed border with the system menu and the minimize box, no maximize.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    showPicture(m_ui->Image1, desktop, resources::kPanelLeft);
+    showPicture(m_ui->Image2, desktop, resources::kPanelRight);
+    showPicture(m_ui->Image3, desktop, resources::kStripTop);
+    showPicture(m_ui->Image4, desktop, resources::kStripBottom);
+    showPicture(m_ui->Image5, desktop, resources::kBoard);
+    for (QLabel *box : {m_ui->Image6, m_ui->Image7, m_ui->Image8, m_ui->Image9, m_ui->Image10})
+        showPicture(box, desktop, resources::kMatchbox);
+    m_digits = {m_ui->k0, m_ui->k1, m_ui->k2, m_ui->k3, m_ui->k4, m_ui->k5};
+    for (int digit = 0; digit <= kFullBox; ++digit)
+        showPicture(m_digits[digit], desktop, resources::digit(digit));
+    m_counters = {m_ui->ku1, m_ui->ku2, m_ui->ku3, m_ui->ku4, m_ui->ku5};
+    for (QLabel *counter : m_counters) {
+        counter->setScaledContents(true);
+        counter->setPixmap(m_digits[kFullBox]->pixmap());
+    }
+    // The captions beside the fields are as wide as their text.
+    for (QLabel *label : {m_ui->Label1, m_ui->Label2, m_ui->Label3, m_ui->Label4, m_ui->Label5,
+                          m_ui->Label6})
+        label->adjustSize();
+
+    for (QLineEdit *field : {m_ui->SX, m_ui->SX2, m_ui->Ko, m_ui->Ko2})
+        field->installEventFilter(this);
+
+    connect(m_ui->N4, &QAction::triggered, this, &TForm1::N4Click);
+    connect(m_ui->N9, &QAction::triggered, this, &TForm1::N9Click);
+    connect(m_ui->N5, &QAction::triggered, this, &TForm1::N5Click);
+    connect(m_ui->N6, &QAction::triggered, this, &TForm1::N6Click);
+    connect(m_ui->N7, &QAction::triggered, this, &TForm1::N7Click);
+    connect(m_ui->N8, &QAction::triggered, this, &TForm1::N8Click);
+    connect(m_ui->Hod, &QPushButton::clicked, this, &TForm1::HodClick);
+    connect(m_ui->Hod2, &QPushButton::clicked, this, &TForm1::Hod2Click);
+
+    m_kur = makeTimer("Kur", &TForm1::KurTimer);
+    m_sta = makeTimer("Sta", &TForm1::StaTimer);
+    m_win = makeTimer("Win", &TForm1::WinTimer);
+    m_ai = makeTimer("AI", &TForm1::AITimer);
+    m_timer1 = makeTimer("Timer1", &TForm1::Timer1Timer);
+    m_timer1->start();
+
+    FormCreate();
+    syncMirrors();
+
+    // The dialogs are created after the main window, hidden; the settings dialog applies its
+    // defaults to the game as it is created.
+    m_form2 = new TForm2(*this, desktop);
+    m_form3 = new TForm3(desktop, this);
+    m_form4 = new TForm4(desktop, this);
+
+    centreOnScreen(this);
+}
+
+TForm1::~TForm1() = default;
+
+QTimer *TForm1::makeTimer(const char *name, void (TForm1::*handler)())
+{
+    auto *timer = new QTimer(this);
+    timer->setObjectName(QLatin1String(name));
+    timer->setInterval(kStepMs);
+    connect(timer, &QTimer::timeout, this, handler);
+    return timer;
+}
+
+void TForm1::FormCreate()
+{
+    m_game.GameOver = 1;
+}
+
+void TForm1::N4Click()
+{
+    m_ui->Hod->setEnabled(false);
+    m_game.GameOver = 0;
+    m_ui->Hod2->setEnabled(false);
+    m_ui->Wine->hide();
+    m_game.NewGame(m_form2->pipi()->isChecked());
+    syncMirrors();
+    // A computer step still armed from the abandoned game would move on the new board out of
+    // turn; the hand-over step arms it again when the computer is to open.
+    disarm(m_ai);
+    const bool twoPeople = m_game.Mode == kModeTwoPeople;
+    for (QWidget *w : std::initializer_list<QWidget *>{m_ui->Hod2, m_ui->Label5, m_ui->Label6,
+                                                       m_ui->SX2, m_ui->Ko2})
+        w->setVisible(twoPeople);
+    arm(m_kur);
+    arm(m_sta);
+}
+
+bool TForm1::accepted(const MoveResult &result)
+{
+    switch (result.outcome) {
+    case MoveOutcome::Moved:
+        return true;
+    case MoveOutcome::DataError:
+        m_desktop.showMessage(this, desktop::BoxKind::Plain, texts::kAppTitle, texts::kDataError);
+        break;
+    case MoveOutcome::NotANumber:
+        m_desktop.showMessage(
+            this, desktop::BoxKind::Error, texts::kAppTitle,
+            texts::kNotANumber.arg(QString::fromStdString(result.failedText)) + QLatin1Char('.'));
+        break;
+    }
+    return false;
+}
+
+void TForm1::HodClick()
+{
+    const MoveResult result = m_game.TryMove(kPlayer1, m_ui->SX->text().toStdString(),
+                                             m_ui->Ko->text().toStdString());
+    if (!accepted(result))
+        return;
+    syncMirrors();
+    arm(m_kur);
+    arm(m_sta);
+    arm(m_win);
+    m_ui->Hod->setEnabled(false);
+}
+
+void TForm1::Hod2Click()
+{
+    const MoveResult result = m_game.TryMove(kPlayer2, m_ui->SX2->text().toStdString(),
+                                             m_ui->Ko2->text().toStdString());
+    if (!accepted(result))
+        return;
+    arm(m_kur);
+    m_ui->Hod2->setEnabled(false);
+    syncMirrors();
+    arm(m_sta);
+    arm(m_win);
+}
+
+void TForm1::N9Click()
+{
+    disarm(m_ai);
+    disarm(m_kur);
+    disarm(m_sta);
+    disarm(m_win);
+    m_ui->Hod->setEnabled(false);
+    m_ui->Hod2->setEnabled(false);
+    m_game.GameOver = 1;
+}
+
+void TForm1::N5Click()
+{
+    close();
+}
+
+void TForm1::N6Click()
+{
+    showModal(*m_form2);
+}
+
+void TForm1::N7Click()
+{
+    showModal(*m_form3);
+}
+
+void TForm1::N8Click()
+{
+    showModal(*m_form4);
+}
+
+void TForm1::showModal(QDialog &dialog)
+{
+    centreOnScreen(&dialog);
+    m_runModal(dialog);
+}
+
+void TForm1::KurTimer()
+{
+    for (int box = 0; box < kBoxCount; ++box)
+        m_counters[box]->setPixmap(m_digits[m_game.Boxes[box]]->pixmap());
+    disarm(m_kur);
+}
+
+void TForm1::StaTimer()
+{
+    const std::int32_t last = m_game.LastMover, mode = m_game.Mode;
+    const bool inPlay = m_game.GameOver == 0;
+    if (last == kPlayer2 && mode == kModeComputer && inPlay)
+        m_ui->Hod->setEnabled(true);
+    if (last == kPlayer1 && mode == kModeComputer && inPlay)
+        arm(m_ai);
+    if (last == kPlayer2 && mode == kModeTwoPeople)
+        m_ui->Hod->setEnabled(true);
+    if (last == kPlayer1 && mode == kModeTwoPeople)
+        m_ui->Hod2->setEnabled(true);
+    disarm(m_sta);
+}
+
+void TForm1::WinTimer()
+{
+    if (m_game.NonEmptyCount() == 0) {
+        const bool twoPeople = m_game.Mode == kModeTwoPeople;
+        if (twoPeople)
+            disarm(m_sta);
+        const QLineEdit *winner = m_game.Winner() == kPlayer1 ? m_ui->Player1 : m_ui->Player2;
+        m_ui->Wine->setText(texts::kWinnerPrefix + winner->text());
+        m_ui->Wine->show();
+        m_ui->Hod->setEnabled(false);
+        if (twoPeople)
+            m_ui->Hod2->setEnabled(false);
+        else
+            disarm(m_ai);
+        m_game.GameOver = 1;
+    }
+    disarm(m_win);
+}
+
+void TForm1::AITimer()
+{
+    switch (ComputerMove(m_game, *m_random, m_clock)) {
+    case ComputerCase::NoMove:
+        // Nothing to take: stays armed until the end-of-game step stops it.
+        return;
+    case ComputerCase::OneLeft:
+        arm(m_kur);
+        arm(m_sta);
+        break;
+    case ComputerCase::LastMatch:
+        arm(m_kur);
+        arm(m_win);
+        break;
+    case ComputerCase::NormalMove:
+        arm(m_kur);
+        arm(m_sta);
+        arm(m_win);
+        break;
+    }
+    syncMirrors();
+    disarm(m_ai);
+}
+
+void TForm1::Timer1Timer()
+{
+    if (m_game.GameOver == 0)
+        m_ui->N6->setEnabled(false);
+    if (m_game.GameOver == 1)
+        m_ui->N6->setEnabled(true);
+}
+
+void TForm1::SXKeyPress(QChar &key)
+{
+    if (!isBoxOrCountKey(key))
+        key = QChar();
+}
+
+void TForm1::KoKeyPress(QChar &key)
+{
+    if (!isBoxOrCountKey(key))
+        key = QChar();
+}
+
+void TForm1::SetMode(std::int32_t mode)
+{
+    m_game.Mode = mode;
+    syncMirrors();
+}
+
+void TForm1::SetLastMover(std::int32_t player)
+{
+    m_game.LastMover = player;
+    syncMirrors();
+}
+
+void TForm1::syncMirrors()
+{
+    m_ui->Typ->setText(code(m_game.Mode));
+    m_ui->pipm->setText(code(m_game.LastMover));
+}
+
+bool TForm1::filterKeys(QObject *field, QString text)
+{
+    const bool boxField = field == m_ui->SX || field == m_ui->SX2;
+    for (QChar key : text) {
+        if (boxField)
+            SXKeyPress(key);
+        else
+            KoKeyPress(key);
+        if (key.isNull())
+            return false;
+    }
+    return true;
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        // Keys that type no character (moving, deleting, leaving the field) are not filtered.
+        switch (key->key()) {
+        case Qt::Key_Delete:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return false;
+        default:
+            break;
+        }
+        return !filterKeys(watched, key->text());
+    }
+    if (event->type() == QEvent::InputMethod) {
+        const auto *input = static_cast<QInputMethodEvent *>(event);
+        return !filterKeys(watched, input->commitString());
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 } // namespace matches

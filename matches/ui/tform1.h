@@ -1,20 +1,105 @@
 #pragma once
 
-#include <QWidget>
+#include "model/computermove.h"
+#include "model/tmatchgame.h"
+#include "ui/modal.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <memory>
+
+class QLabel;
+class QTimer;
 
 namespace desktop {
 class Desktop;
 }
 
+namespace Ui {
+class TForm1;
+}
+
 namespace matches {
 
-class TForm1 : public QWidget {
+class TForm2;
+class TForm3;
+class TForm4;
+
+/// The game board: the five boxes with their counters, both players' panels, the winner
+/// label and the menu. Owns the game and the three dialogs.
+class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TForm1(desktop::Desktop &desktop, QWidget *parent = nullptr);
+    /// Without a generator or clock the computer plays with its own generator and the
+    /// system clock.
+    explicit TForm1(desktop::Desktop &desktop, std::unique_ptr<RandomSource> random = nullptr,
+                    SecondsClock clock = {}, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    void FormCreate();
+
+    void N4Click();
+    void N9Click();
+    void N5Click();
+    void N6Click();
+    void N7Click();
+    void N8Click();
+    void HodClick();
+    void Hod2Click();
+
+    void KurTimer();
+    void StaTimer();
+    void WinTimer();
+    void AITimer();
+    void Timer1Timer();
+
+    /// Key filters of the box-number and count fields: a key set to null is dropped.
+    void SXKeyPress(QChar &key);
+    void KoKeyPress(QChar &key);
+
+    /// The settings dialog writes the mode and the last mover through these, which keep the
+    /// mirror labels Typ and pipm up to date.
+    void SetMode(std::int32_t mode);
+    void SetLastMover(std::int32_t player);
+
+    TMatchGame &game() { return m_game; }
+    TForm2 &form2() { return *m_form2; }
+    TForm3 &form3() { return *m_form3; }
+    TForm4 &form4() { return *m_form4; }
+
+    void setModalRunner(ModalRunner runner) { m_runModal = std::move(runner); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QTimer *makeTimer(const char *name, void (TForm1::*handler)());
+    void showModal(QDialog &dialog);
+    /// Shows a refused move's message; true when the move was made.
+    bool accepted(const MoveResult &result);
+    void syncMirrors();
+    bool filterKeys(QObject *field, QString text);
+
+    std::unique_ptr<Ui::TForm1> m_ui;
     desktop::Desktop &m_desktop;
+    TMatchGame m_game;
+    std::unique_ptr<RandomSource> m_random;
+    SecondsClock m_clock;
+    ModalRunner m_runModal;
+
+    std::array<QLabel *, kBoxCount> m_counters{};
+    std::array<QLabel *, kFullBox + 1> m_digits{};
+
+    QTimer *m_kur = nullptr;
+    QTimer *m_sta = nullptr;
+    QTimer *m_win = nullptr;
+    QTimer *m_ai = nullptr;
+    QTimer *m_timer1 = nullptr;
+
+    TForm2 *m_form2 = nullptr;
+    TForm3 *m_form3 = nullptr;
+    TForm4 *m_form4 = nullptr;
 };
 
 } // namespace matches

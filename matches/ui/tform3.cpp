@@ -1,0 +1,26 @@
+#include "ui/tform3.h"
+
+#include "ui/resources.h"
+#include "ui/windowkit.h"
+#include "ui_tform3.h"
+
+namespace matches {
+
+TForm3::TForm3(desktop::Desktop &desktop, QWidget *parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui::TForm3>())
+{
+    m_ui->setupUi(this);
+    makeFixedDialog(this);
+    centreLines(m_ui->Memo1);
+    showPicture(m_ui->Image1, desktop, resources::kRules);
+    connect(m_ui->Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
+}
+
+TForm3::~TForm3() = default;
+
+void TForm3::Button1Click()
+{
+    close();
+}
+
+} // namespace matches

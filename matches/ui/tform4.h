@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+namespace desktop {
+class Desktop;
+}
+
+namespace Ui {
+class TForm4;
+}
+
+namespace matches {
+
+/// The about box, with links to the maker's mail and web site.
+class TForm4 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm4(desktop::Desktop &desktop, QWidget *parent = nullptr);
+    ~TForm4() override;
+
+    void Button1Click();
+    void Label1Click();
+    void Label2Click();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    std::unique_ptr<Ui::TForm4> m_ui;
+    desktop::Desktop &m_desktop;
+};
+
+} // namespace matches
