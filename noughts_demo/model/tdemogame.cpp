@@ -1,1 +1,145 @@
 #include "model/tdemogame.h"
+
+#include <chrono>
+#include <random>
+
+namespace noughts_demo {
+
+RandomSource systemRandom()
+{
+    return {
+        [] {
+            return static_cast<std::uint64_t>(
+                std::chrono::steady_clock::now().time_since_epoch().count());
+        },
+        [](std::uint64_t seed) {
+            std::mt19937 generator(static_cast<std::uint32_t>(seed ^ (seed >> 32)));
+            return std::uniform_int_distribution<std::int32_t>(0, kCellCount - 1)(generator);
+        },
+    };
+}
+
+TDemoGame::TDemoGame(GameWindow &window, RandomSource random)
+    : m_window(window), m_random(std::move(random))
+{
+}
+
+void TDemoGame::PlayCell(int cell)
+{
+    // Until the end watch has closed a finished board, its empty cells would still take a
+    // cross, which could complete a second line and overwrite the computer's win.
+    if (cell < 0 || cell >= kCellCount || Cells[cell] != kEmpty || lineComplete())
+        return;
+    put(cell, kCross);
+    m_window.armTimer(GameTimer::Timer1);
+    m_window.armTimer(GameTimer::Timer2);
+}
+
+void TDemoGame::ComputerReply()
+{
+    // The end watch and a pending reply may run in either order; a finished position gets
+    // no reply, so a nought can never follow the human's winning cross.
+    if (!lineComplete()) {
+        bool moved = answerPair(kNought);  // win
+        moved = moved || answerPair(kCross); // block
+        // The empty-cell test only restates MoveCount < 9 while no line is complete; it
+        // keeps the loop finite whatever the board holds.
+        while (!moved && MoveCount != kCellCount && hasEmptyCell()) {
+            const std::int32_t k = m_random.drawCell(m_random.counter());
+            if (k >= 0 && k < kCellCount && Cells[k] == kEmpty) {
+                put(k, kNought);
+                moved = true;
+            }
+        }
+    }
+    m_window.armTimer(GameTimer::Timer1);
+    m_window.disarmTimer(GameTimer::Timer2);
+}
+
+bool TDemoGame::answerPair(std::int32_t pairMark)
+{
+    for (const auto &line : kLines) {
+        const std::int32_t a = Cells[line[0]], b = Cells[line[1]], c = Cells[line[2]];
+        const bool pair = (a == pairMark && b == pairMark) || (a == pairMark && c == pairMark)
+                          || (b == pairMark && c == pairMark);
+        if (!pair)
+            continue;
+        for (int cell : line) {
+            if (Cells[cell] == kEmpty) {
+                put(cell, kNought);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void TDemoGame::WatchEnd()
+{
+    GameResult result = ResultText;
+    // Every line is visited: a later complete line overwrites the text of an earlier one.
+    for (const auto &line : kLines) {
+        const std::int32_t v = Cells[line[0]];
+        if (v == kEmpty || Cells[line[1]] != v || Cells[line[2]] != v)
+            continue;
+        if (v == kCross)
+            result = GameResult::HumanWon;
+        else if (v == kNought)
+            result = GameResult::ComputerWon;
+        for (std::int32_t &cell : Cells) {
+            if (cell == kEmpty)
+                cell = kClosed;
+        }
+        m_window.disarmTimer(GameTimer::Timer2);
+    }
+    if (MoveCount == kCellCount && result != GameResult::HumanWon
+        && result != GameResult::ComputerWon)
+        result = GameResult::Draw;
+    setResult(result);
+}
+
+void TDemoGame::NewGame()
+{
+    m_window.disarmTimer(GameTimer::Timer1);
+    m_window.disarmTimer(GameTimer::Timer2);
+    Cells.fill(kEmpty);
+    MoveCount = 0;
+    ResultText = GameResult::None;
+    m_window.showResult(ResultText);
+    m_window.armTimer(GameTimer::Timer3);
+}
+
+bool TDemoGame::lineComplete() const
+{
+    for (const auto &line : kLines) {
+        const std::int32_t v = Cells[line[0]];
+        if (v != kEmpty && Cells[line[1]] == v && Cells[line[2]] == v)
+            return true;
+    }
+    return false;
+}
+
+bool TDemoGame::hasEmptyCell() const
+{
+    for (std::int32_t cell : Cells) {
+        if (cell == kEmpty)
+            return true;
+    }
+    return false;
+}
+
+void TDemoGame::put(int cell, std::int32_t mark)
+{
+    Cells[cell] = mark;
+    ++MoveCount;
+}
+
+void TDemoGame::setResult(GameResult result)
+{
+    if (result == ResultText)
+        return;
+    ResultText = result;
+    m_window.showResult(ResultText);
+}
+
+} // namespace noughts_demo

@@ -1,14 +1,100 @@
 #include "ui/tform2.h"
 
-#include <QLabel>
+#include "ui_tform2.h"
+
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
 
 namespace noughts_demo {
 
-TForm2::TForm2(desktop::Desktop &desktop, QWidget *parent) : QWidget(parent), m_desktop(desktop)
+TForm2::TForm2(QWidget *parent)
+    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
+                          | Qt::WindowTitleHint),
+      ui(std::make_unique<Ui::TForm2>())
 {
-    setWindowTitle(QStringLiteral("Приветствие"));
-    resize(400, 300);
-    new QLabel(windowTitle(), this);
+    ui->setupUi(this);
+
+    // The system's link colour, whatever the theme.
+    QPalette linkPalette = ui->Label2->palette();
+    linkPalette.setColor(QPalette::WindowText, palette().color(QPalette::Link));
+    ui->Label2->setPalette(linkPalette);
+
+    // Captions size their labels, as auto-sized labels do.
+    for (QLabel *label : {ui->Label1, ui->Label2, ui->Label3})
+        label->adjustSize();
+
+    ui->Memo1->document()->setDocumentMargin(1);
+    QTextCursor cursor(ui->Memo1->document());
+    cursor.select(QTextCursor::Document);
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    cursor.mergeBlockFormat(centred);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(10000);
+    connect(Timer1, &QTimer::timeout, this, &TForm2::Timer1Timer);
+
+    if (const QScreen *where = screen()) {
+        QRect frame = rect();
+        frame.moveCenter(where->geometry().center());
+        move(frame.topLeft());
+    }
+    FormCreate();
+}
+
+TForm2::~TForm2() = default;
+
+void TForm2::FormCreate()
+{
+    Timer1->start();
+}
+
+void TForm2::Timer1Timer()
+{
+    hide();
+    if (m_gameWindow)
+        m_gameWindow->show();
+    Timer1->stop();
+}
+
+void TForm2::FormClick()
+{
+    hide();
+    Timer1->stop();
+    if (m_gameWindow)
+        m_gameWindow->show();
+}
+
+// A click counts only on the window's own surface: labels and the memo are not it.
+void TForm2::mousePressEvent(QMouseEvent *event)
+{
+    m_pressedOnSurface = event->button() == Qt::LeftButton
+                         && childAt(event->position().toPoint()) == nullptr;
+    QWidget::mousePressEvent(event);
+}
+
+void TForm2::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    const bool click = m_pressedOnSurface && event->button() == Qt::LeftButton
+                       && rect().contains(at) && childAt(at) == nullptr;
+    m_pressedOnSurface = false;
+    QWidget::mouseReleaseEvent(event);
+    if (click)
+        FormClick();
+}
+
+void TForm2::closeEvent(QCloseEvent *event)
+{
+    Timer1->stop();
+    event->accept();
+    emit closed();
 }
 
 } // namespace noughts_demo

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Tavrin for real: the splash, a click on it, the game window, "&Заново" by its accelerator,
+# one cross and the computer's answer, then "&Выход" and a clean exit.
+# Arguments: <program> <stage folder> <caption> <xwin> <screenshot folder>
+set -u
+PROGRAM=$1 STAGE=$2 CAPTION=$3 XWIN=$4 SHOTS=$5
+. "$(dirname "$0")/../../../tests/e2e/lib.sh"
+trap e2e_cleanup EXIT
+
+# pixel <png> <x> <y>: the colour there as "r,g,b".
+pixel() {
+  convert "$1" -format '%[fx:round(255*p{'"$2,$3"'}.r)],%[fx:round(255*p{'"$2,$3"'}.g)],%[fx:round(255*p{'"$2,$3"'}.b)]' info:
+}
+# cell_x/cell_y <cell>: the middle of its button in the game window.
+cell_x() { echo $((16 + 64 * ($1 % 3) + 28)); }
+cell_y() { echo $((48 + 64 * ($1 / 3) + 28)); }
+
+e2e_start_display
+e2e_launch
+splash=$(e2e_window "$CAPTION") || exit 1
+e2e_shot "$splash" Tavrin-splash
+
+# A click on the splash's own surface gives way at once, long before its ten seconds.
+xdotool mousemove --window "$splash" 12 300 click 1
+game=$(e2e_window "Гридаль v0.69 demo" 4) || exit 1
+"$XWIN" find "$CAPTION" 0 >/dev/null && e2e_fail "the splash is still shown"
+e2e_shot "$game" Tavrin-game
+shot="$SHOTS/Tavrin-game.png"
+[ "$(pixel "$shot" 12 44)" = "0,0,0" ] || e2e_fail "no black grid around the cells"
+[ "$(pixel "$shot" 44 76)" != "236,233,216" ] || e2e_fail "a picture before the first restart"
+
+# No window manager here: give the game window the keyboard, then Alt+З.
+xdotool mousemove --window "$game" 300 120
+xdotool windowfocus --sync "$game"
+xdotool key alt+Cyrillic_ze
+sleep 0.5
+e2e_shot "$game" Tavrin-restarted
+for cell in 0 1 2 3 4 5 6 7 8; do
+  [ "$(pixel "$SHOTS/Tavrin-restarted.png" "$(cell_x $cell)" "$(cell_y $cell)")" = "236,233,216" ] ||
+    e2e_fail "cell $cell does not show the empty picture after the restart"
+done
+
+# The centre cell: a blue cross, and one red nought somewhere else.
+xdotool mousemove --window "$game" "$(cell_x 4)" "$(cell_y 4)" click 1
+sleep 0.5
+e2e_shot "$game" Tavrin-move
+[ "$(pixel "$SHOTS/Tavrin-move.png" "$(cell_x 4)" "$(cell_y 4)")" = "20,60,200" ] ||
+  e2e_fail "no cross on the centre cell"
+noughts=0
+for cell in 0 1 2 3 5 6 7 8; do
+  # A nought's ring passes 16 pixels left of the cell's middle.
+  [ "$(pixel "$SHOTS/Tavrin-move.png" $(($(cell_x $cell) - 16)) "$(cell_y $cell)")" = "210,20,20" ] &&
+    noughts=$((noughts + 1))
+done
+[ "$noughts" -eq 1 ] || e2e_fail "the computer answered with $noughts noughts"
+
+# "&Выход" ends the program.
+xdotool mousemove --window "$game" $((392 + 37)) $((216 + 12)) click 1
+e2e_expect_exit 10
+echo "e2e: Tavrin passed"

@@ -1,0 +1,271 @@
+#include "gamefixture.h"
+
+#include "ui/texts.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+
+namespace noughts_demo::testing {
+namespace {
+
+class GameWindowTest : public GameFixture {
+protected:
+    void SetUp() override
+    {
+        GameFixture::SetUp();
+        splash->FormClick();
+        QApplication::setActiveWindow(game.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(game.get()));
+    }
+
+    QString result() const { return game->findChild<QLabel *>(QStringLiteral("Label2"))->text(); }
+
+    void click(int cell) { QTest::mouseClick(game->cellButton(cell), Qt::LeftButton); }
+
+    // An accelerator presses its button and releases it a moment later, as a click.
+    void pressAlt(char16_t upper, char16_t lower)
+    {
+        QTest::sendKeyEvent(QTest::Click, game.get(), Qt::Key(upper), QString(QChar(lower)),
+                            Qt::AltModifier);
+        auto *restart = game->findChild<QAbstractButton *>(QStringLiteral("Button1"));
+        QTRY_VERIFY(!restart->isDown());
+    }
+
+    // Waits until the real timers have answered and shown the human's last cross.
+    void waitForReply()
+    {
+        QTRY_VERIFY(!game->Timer2->isActive() && !game->Timer1->isActive()
+                    && !game->Timer3->isActive());
+    }
+};
+
+TEST_F(GameWindowTest, TimersAsTheWindowIsCreated)
+{
+    struct Expected {
+        const char *name;
+        QTimer *timer;
+        int interval;
+        bool running;
+    };
+    TForm1 fresh(desktop);
+    for (const Expected &e : {Expected{"Timer1", fresh.Timer1, 10, false},
+                              Expected{"Timer2", fresh.Timer2, 10, false},
+                              Expected{"Timer3", fresh.Timer3, 1, true}}) {
+        EXPECT_EQ(fresh.findChild<QTimer *>(QLatin1String(e.name)), e.timer) << e.name;
+        EXPECT_EQ(e.timer->interval(), e.interval) << e.name;
+        EXPECT_EQ(e.timer->isActive(), e.running) << e.name;
+    }
+}
+
+TEST_F(GameWindowTest, EachPlaceOnTheGridServesItsCell)
+{
+    struct Place {
+        int row, column;
+        const char *button;
+    };
+    const Place places[kCellCount] = {
+        {0, 0, "SpeedButton1"}, {0, 1, "SpeedButton3"}, {0, 2, "SpeedButton2"},
+        {1, 0, "SpeedButton4"}, {1, 1, "SpeedButton5"}, {1, 2, "SpeedButton6"},
+        {2, 0, "SpeedButton7"}, {2, 1, "SpeedButton8"}, {2, 2, "SpeedButton9"},
+    };
+    for (int cell = 0; cell < kCellCount; ++cell) {
+        const Place &p = places[cell];
+        const QPoint at(16 + 64 * p.column + 28, 48 + 64 * p.row + 28);
+        auto *button = qobject_cast<TSpeedButton *>(game->childAt(at));
+        ASSERT_NE(button, nullptr) << cell;
+        EXPECT_EQ(button->objectName(), QLatin1String(p.button)) << cell;
+        EXPECT_EQ(button->geometry(), QRect(at - QPoint(28, 28), QSize(57, 57))) << cell;
+        game->Button1Click();
+        QTest::mouseClick(button, Qt::LeftButton);
+        std::array<std::int32_t, kCellCount> expected{};
+        expected[cell] = kCross;
+        EXPECT_EQ(game->game().Cells, expected) << p.button;
+    }
+}
+
+TEST_F(GameWindowTest, PicturesComeFromTheWorkingFolderOnlyAfterTheyArePlaced)
+{
+    for (int cell = 0; cell < kCellCount; ++cell)
+        EXPECT_TRUE(game->cellButton(cell)->picture().isNull()) << "blank before the first restart";
+
+    draws = {0};
+    click(4);
+    waitForReply();
+    EXPECT_EQ(pictureColour(game->cellButton(4)), kCrossColour);
+    EXPECT_EQ(pictureColour(game->cellButton(0)), kNoughtColour);
+    for (int cell : {1, 2, 3, 5, 6, 7, 8})
+        EXPECT_TRUE(game->cellButton(cell)->picture().isNull()) << cell;
+
+    pressAlt(u'З', u'з');
+    EXPECT_EQ(game->game().Cells, (std::array<std::int32_t, kCellCount>{}));
+    EXPECT_EQ(result(), QString());
+    for (int cell = 0; cell < kCellCount; ++cell)
+        EXPECT_EQ(pictureColour(game->cellButton(cell)), kEmptyColour) << cell;
+    EXPECT_TRUE(desktop.boxes.isEmpty());
+}
+
+TEST_F(GameWindowTest, PicturesAreReadAgainAtEveryLoadFromTheFolderOfCreation)
+{
+    // Another working folder later changes nothing: the folder was taken at creation.
+    QTemporaryDir elsewhere;
+    writePicture(elsewhere.path() + QStringLiteral("/img/krest.bmp"), Qt::yellow);
+    writePicture(elsewhere.path() + QStringLiteral("/img/nol.bmp"), Qt::yellow);
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    EXPECT_EQ(game->PictureDir, work.path());
+
+    draws = {0};
+    click(4);
+    waitForReply();
+    EXPECT_EQ(pictureColour(game->cellButton(4)), kCrossColour);
+
+    const QColor changed(250, 200, 0);
+    writePicture(picturePath(QStringLiteral("krest.bmp")), changed);
+    game->Timer1Timer();
+    EXPECT_EQ(pictureColour(game->cellButton(4)), changed);
+    EXPECT_EQ(pictureColour(game->cellButton(0)), kNoughtColour);
+
+    // A window made in the other folder reads its pictures there.
+    TForm1 other(desktop, nullptr, scriptedRandom());
+    EXPECT_EQ(other.PictureDir, elsewhere.path());
+    other.SpeedButton5Click();
+    other.Timer1Timer();
+    EXPECT_EQ(pictureColour(other.cellButton(4)), QColor(Qt::yellow));
+}
+
+TEST_F(GameWindowTest, UnreadablePictureIsReportedOnceAndTheMarkIsDrawn)
+{
+    struct Fault {
+        const char *name;
+        QString file;
+        bool garbage; // present but not a bitmap
+    };
+    for (const Fault &f : {Fault{"missing nought", QStringLiteral("nol.bmp"), false},
+                           Fault{"damaged cross", QStringLiteral("krest.bmp"), true},
+                           Fault{"missing empty", QStringLiteral("Pust.bmp"), false}}) {
+        SCOPED_TRACE(f.name);
+        writePictures(work.path());
+        game->Button1Click();
+        desktop.clear();
+        QFile::remove(picturePath(f.file));
+        if (f.garbage) {
+            QFile broken(picturePath(f.file));
+            ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+            broken.write("BM this is no bitmap");
+        }
+
+        draws = {0, 8};
+        click(4);
+        waitForReply();
+        click(2); // blocks at 6, then a third refresh
+        waitForReply();
+        game->Button1Click();
+
+        ASSERT_EQ(desktop.boxes.size(), 1);
+        EXPECT_EQ(desktop.boxes[0].kind, desktop::BoxKind::Warning);
+        EXPECT_EQ(desktop.boxes[0].title, kApplicationTitle);
+        EXPECT_TRUE(desktop.boxes[0].text.contains(QDir::toNativeSeparators(picturePath(f.file))))
+            << desktop.boxes[0].text.toStdString();
+
+        // The game goes on; the marks of the missing picture are drawn.
+        click(4);
+        waitForReply();
+        const auto &cells = game->game().Cells;
+        for (int cell = 0; cell < kCellCount; ++cell) {
+            const TSpeedButton *button = game->cellButton(cell);
+            if (cells[cell] == kCross && f.file == QStringLiteral("krest.bmp"))
+                EXPECT_EQ(button->drawnMark(), TSpeedButton::Mark::Cross) << cell;
+            else if (cells[cell] == kNought && f.file == QStringLiteral("nol.bmp"))
+                EXPECT_EQ(button->drawnMark(), TSpeedButton::Mark::Nought) << cell;
+            else if (cells[cell] == kEmpty && f.file == QStringLiteral("Pust.bmp"))
+                EXPECT_TRUE(button->picture().isNull()) << cell;
+            else
+                EXPECT_FALSE(button->picture().isNull()) << cell;
+        }
+        EXPECT_EQ(desktop.boxes.size(), 1) << "told once";
+    }
+
+    // Once the file is back it is shown again, and a new loss is told again.
+    writePictures(work.path());
+    game->Button1Click();
+    EXPECT_EQ(pictureColour(game->cellButton(0)), kEmptyColour);
+    QFile::remove(picturePath(QStringLiteral("Pust.bmp")));
+    desktop.clear();
+    game->Button1Click();
+    EXPECT_EQ(desktop.boxes.size(), 1);
+}
+
+TEST_F(GameWindowTest, WholeGamesOnTheButtonsReachEachResult)
+{
+    struct Game {
+        const char *name;
+        std::vector<int> clicks;
+        std::int32_t firstDraw; // the computer's one random move
+        QString result;
+        std::array<std::int32_t, kCellCount> board;
+    };
+    const Game games[] = {
+        {"won", {4, 0, 6, 2}, 1, kHumanWonText, {1, 2, 1, 2, 1, 3, 1, 3, 2}},
+        {"lost", {0, 1, 8}, 4, kComputerWonText, {1, 1, 2, 3, 2, 3, 2, 3, 1}},
+        {"drawn", {4, 2, 3, 1, 8}, 0, kDrawText, {2, 1, 1, 1, 1, 2, 2, 2, 1}},
+    };
+    for (const Game &g : games) {
+        SCOPED_TRACE(g.name);
+        pressAlt(u'З', u'з');
+        draws = {g.firstDraw};
+        for (int cell : g.clicks) {
+            EXPECT_EQ(result(), QString());
+            click(cell);
+            waitForReply();
+        }
+        EXPECT_EQ(result(), g.result);
+        EXPECT_EQ(game->game().Cells, g.board);
+        for (int cell = 0; cell < kCellCount; ++cell) {
+            const QColor shown = pictureColour(game->cellButton(cell));
+            const std::int32_t v = g.board[cell];
+            EXPECT_EQ(shown, v == kCross ? kCrossColour : v == kNought ? kNoughtColour : kEmptyColour)
+                << cell;
+        }
+        // A finished board takes no more clicks.
+        for (int cell = 0; cell < kCellCount; ++cell)
+            click(cell);
+        QTest::qWait(30);
+        EXPECT_EQ(game->game().Cells, g.board);
+        EXPECT_EQ(result(), g.result);
+    }
+    pressAlt(u'З', u'з');
+    EXPECT_EQ(result(), QString());
+    EXPECT_EQ(game->game().MoveCount, 0);
+}
+
+TEST_F(GameWindowTest, ResultShowsRightAfterTheDecidingMark)
+{
+    // The end watch sleeps on an unchanged board; the deciding cross wakes it.
+    draws = {1};
+    for (int cell : {4, 0, 6}) {
+        click(cell);
+        waitForReply();
+    }
+    EXPECT_FALSE(game->Timer3->isActive());
+    click(2);
+    EXPECT_TRUE(game->Timer3->isActive());
+    QTRY_COMPARE_WITH_TIMEOUT(result(), kHumanWonText, 1000);
+    EXPECT_EQ(game->game().MoveCount, 7) << "no reply after the winning cross";
+}
+
+TEST_F(GameWindowTest, LinksOpenTheMakersAddresses)
+{
+    auto *site = game->findChild<QLabel *>(QStringLiteral("Label1"));
+    auto *mail = game->findChild<QLabel *>(QStringLiteral("Label3"));
+    ASSERT_NE(site, nullptr);
+    ASSERT_NE(mail, nullptr);
+    EXPECT_EQ(site->text(), kSiteCaptionPrefix + kSiteAddress);
+    EXPECT_EQ(mail->text(), kMailCaptionPrefix + kMailAddress);
+    QTest::mouseClick(site, Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseClick(mail, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(desktop.opened, (QStringList{kSiteAddress, kMailLinkPrefix + kMailAddress}));
+}
+
+} // namespace
+} // namespace noughts_demo::testing

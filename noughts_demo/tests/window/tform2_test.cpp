@@ -1,0 +1,97 @@
+#include "gamefixture.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+namespace noughts_demo::testing {
+namespace {
+
+using SplashTest = GameFixture;
+
+TEST_F(SplashTest, OpensAloneWithItsTenSecondTimerRunning)
+{
+    splash->show();
+    EXPECT_EQ(splash->windowTitle(), QStringLiteral("Приветствие"));
+    EXPECT_EQ(splash->size(), QSize(531, 341));
+    EXPECT_FALSE(splash->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(game->isVisible());
+    ASSERT_EQ(splash->findChild<QTimer *>(QStringLiteral("Timer1")), splash->Timer1);
+    EXPECT_EQ(splash->Timer1->interval(), 10000);
+    EXPECT_TRUE(splash->Timer1->isActive());
+}
+
+TEST_F(SplashTest, ItsTimerGivesWayToTheGameWindow)
+{
+    QSignalSpy closed(splash.get(), &TForm2::closed);
+    splash->show();
+    splash->Timer1->setInterval(5); // the real tick, sooner
+    QTRY_VERIFY(game->isVisible());
+    EXPECT_FALSE(splash->isVisible());
+    EXPECT_FALSE(splash->Timer1->isActive());
+    EXPECT_EQ(closed.count(), 0) << "the splash is only hidden";
+}
+
+TEST_F(SplashTest, ClickOnItsSurfaceGivesWayAtOnce)
+{
+    QSignalSpy closed(splash.get(), &TForm2::closed);
+    splash->show();
+    for (const QPoint at : {QPoint(10, 300), QPoint(500, 60)}) {
+        splash->show();
+        game->hide();
+        splash->Timer1->start();
+        QTest::mouseClick(splash.get(), Qt::LeftButton, {}, at);
+        EXPECT_TRUE(game->isVisible()) << at.x() << "," << at.y();
+        EXPECT_FALSE(splash->isVisible());
+        EXPECT_FALSE(splash->Timer1->isActive()) << "its timer never fires";
+    }
+    EXPECT_EQ(closed.count(), 0);
+}
+
+TEST_F(SplashTest, ClickOnALabelOrTheMemoIsNotAClickOnTheSurface)
+{
+    splash->show();
+    for (const char *name : {"Label1", "Label2", "Label3"}) {
+        auto *label = splash->findChild<QLabel *>(QLatin1String(name));
+        ASSERT_NE(label, nullptr) << name;
+        QTest::mouseClick(label, Qt::LeftButton, {}, label->rect().center());
+        EXPECT_TRUE(splash->isVisible()) << name;
+    }
+    auto *memo = splash->findChild<QTextEdit *>(QStringLiteral("Memo1"));
+    ASSERT_NE(memo, nullptr);
+    QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_FALSE(game->isVisible());
+    EXPECT_TRUE(splash->Timer1->isActive());
+}
+
+TEST_F(SplashTest, ClosingTheGameWindowClosesTheSplashEveryWay)
+{
+    // The title-bar button, and "&Выход" by mouse and by its accelerator.
+    for (int way = 0; way < 3; ++way) {
+        QSignalSpy closed(splash.get(), &TForm2::closed);
+        splash->FormClick();
+        ASSERT_TRUE(game->isVisible());
+        if (way == 0) {
+            game->close();
+        } else if (way == 1) {
+            auto *exit = game->findChild<QAbstractButton *>(QStringLiteral("Button2"));
+            ASSERT_NE(exit, nullptr);
+            QTest::mouseClick(exit, Qt::LeftButton);
+        } else {
+            QApplication::setActiveWindow(game.get());
+            ASSERT_TRUE(QTest::qWaitForWindowActive(game.get()));
+            QTest::sendKeyEvent(QTest::Click, game.get(), Qt::Key(0x0412), QStringLiteral("в"),
+                                Qt::AltModifier);
+            // The accelerator's click comes when the button is released, a moment later.
+            QTRY_VERIFY(!game->isVisible());
+        }
+        EXPECT_FALSE(game->isVisible()) << way;
+        EXPECT_EQ(closed.count(), 1) << way;
+    }
+}
+
+} // namespace
+} // namespace noughts_demo::testing

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+namespace noughts_demo {
+
+inline const QString kApplicationTitle = QStringLiteral("Tavrin v0.69");
+
+// Result label above the board.
+inline const QString kHumanWonText = QStringLiteral("Вы победили");
+inline const QString kComputerWonText = QStringLiteral("Вы проиграли");
+inline const QString kDrawText = QStringLiteral("Ничья");
+
+// The maker's addresses behind the link labels "Сайт: " and "e-mail: ".
+inline const QString kSiteAddress = QStringLiteral("http://www.example.org");
+inline const QString kMailAddress = QStringLiteral("info@example.org");
+inline const QString kSiteCaptionPrefix = QStringLiteral("Сайт: ");
+inline const QString kMailCaptionPrefix = QStringLiteral("e-mail: ");
+inline const QString kMailLinkPrefix = QStringLiteral("mailto:");
+
+// A cell picture that cannot be read; %1 is the file's full path.
+inline const QString kPictureFailedText =
+    QStringLiteral("Не удалось прочитать картинку:\n%1\n\nИгра продолжается, клетки показаны без неё.");
+
+} // namespace noughts_demo

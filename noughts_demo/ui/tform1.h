@@ -1,0 +1,91 @@
+#pragma once
+
+#include "model/tdemogame.h"
+#include "ui/tspeedbutton.h"
+
+#include <QSet>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class QTimer;
+
+namespace Ui {
+class TForm1;
+}
+
+namespace desktop {
+class Desktop;
+}
+
+namespace noughts_demo {
+
+/// The game window "Гридаль v0.69 demo": nine picture buttons over a black grid, the
+/// result label, the restart and exit buttons and two links. Closing it closes the splash,
+/// the program's main window, and so ends the program.
+class TForm1 : public QWidget, private GameWindow {
+    Q_OBJECT
+public:
+    TForm1(desktop::Desktop &desktop, QWidget *splash = nullptr,
+           RandomSource random = systemRandom(), QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    void FormCreate();
+    void FormClose();
+
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void SpeedButton3Click();
+    void SpeedButton4Click();
+    void SpeedButton5Click();
+    void SpeedButton6Click();
+    void SpeedButton7Click();
+    void SpeedButton8Click();
+    void SpeedButton9Click();
+
+    void Timer1Timer();
+    void Timer2Timer();
+    void Timer3Timer();
+
+    void Button1Click();
+    void Button2Click();
+    void Label1Click();
+    void Label3Click();
+
+    TDemoGame &game() { return m_game; }
+    /// The button that serves a cell (the top row's middle and right buttons are
+    /// SpeedButton3 and SpeedButton2).
+    TSpeedButton *cellButton(int cell) const { return m_cellButtons[cell]; }
+
+    /// The working folder at the window's creation; the pictures are read below it.
+    QString PictureDir;
+
+    QTimer *Timer1 = nullptr;
+    QTimer *Timer2 = nullptr;
+    QTimer *Timer3 = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void cellClick(int cell);
+    void wakeEndWatch();
+    void loadPicture(int cell, const QString &file, TSpeedButton::Mark fallback);
+
+    void armTimer(GameTimer timer) override;
+    void disarmTimer(GameTimer timer) override;
+    void showResult(GameResult result) override;
+    QTimer *timerOf(GameTimer timer) const;
+
+    std::unique_ptr<Ui::TForm1> ui;
+    desktop::Desktop &m_desktop;
+    QWidget *m_splash;
+    TDemoGame m_game;
+    std::array<TSpeedButton *, kCellCount> m_cellButtons{};
+    // Pictures already reported as unreadable, so that each failure is told once.
+    QSet<QString> m_failedPictures;
+};
+
+} // namespace noughts_demo

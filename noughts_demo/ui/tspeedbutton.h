@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QImage>
+
+namespace noughts_demo {
+
+/// A picture button that never takes the keyboard focus: a raised face with a picture
+/// centred on it, or a drawn mark when the picture could not be read.
+class TSpeedButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    enum class Mark { None, Cross, Nought };
+
+    explicit TSpeedButton(QWidget *parent = nullptr);
+
+    void setPicture(const QImage &picture);
+    /// Replaces the picture by a drawn mark (None leaves the face blank).
+    void setDrawnMark(Mark mark);
+
+    const QImage &picture() const { return m_picture; }
+    Mark drawnMark() const { return m_mark; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QImage m_picture;
+    Mark m_mark = Mark::None;
+};
+
+} // namespace noughts_demo
