@@ -52,8 +52,7 @@ public:
     int open(const std::string &path, OpenMode mode) override;
     int close(int fd) override;
     std::int64_t pread(int fd, void *buffer, std::size_t size, std::int64_t offset) override;
-    std::int64_t pwrite(int fd, const void *buffer, std::size_t size,
-                        std::int64_t offset) override;
+    std::int64_t pwrite(int fd, const void *buffer, std::size_t size, std::int64_t offset) override;
     int fstat(int fd, FileStat &out) override;
     int ftruncate(int fd, std::int64_t size) override;
     int fsync(int fd) override;

@@ -64,8 +64,7 @@ std::int64_t PosixFileApi::pread(int fd, void *buffer, std::size_t size, std::in
     return retried([&] { return ::pread(fd, buffer, size, offset); });
 }
 
-std::int64_t PosixFileApi::pwrite(int fd, const void *buffer, std::size_t size,
-                                  std::int64_t offset)
+std::int64_t PosixFileApi::pwrite(int fd, const void *buffer, std::size_t size, std::int64_t offset)
 {
     return retried([&] { return ::pwrite(fd, buffer, size, offset); });
 }

@@ -106,8 +106,8 @@ Result<BookRecordBytes> EncodeBookRecord(const TBookRecord &record)
 bool CheckRequiredFields(const TBookRecord &texts, bool sixEmptyAcceptable)
 {
     const auto filled = [&](BookField f) { return !texts.field(f).empty(); };
-    const bool name = filled(BookField::Surname) || filled(BookField::FirstName) ||
-                      filled(BookField::Patronymic);
+    const bool name =
+        filled(BookField::Surname) || filled(BookField::FirstName) || filled(BookField::Patronymic);
     const bool contact =
         filled(BookField::Phone) || filled(BookField::Email) || filled(BookField::Icq);
     if (name && contact)

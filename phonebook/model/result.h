@@ -9,9 +9,9 @@ namespace phonebook {
 
 /// What went wrong in a storage operation; the window picks the message.
 enum class StorageFailure {
-    Missing,       ///< the file or the data folder does not exist (a path that names no file)
-    CannotOpen,    ///< it exists but cannot be opened for reading and writing (rights, a folder, not a plain file)
-    ShortConfig,   ///< "Config.cfg" is shorter than one record
+    Missing,     ///< the file or the data folder does not exist (a path that names no file)
+    CannotOpen,  ///< it cannot be opened for reading and writing (rights, a folder, no plain file)
+    ShortConfig, ///< "Config.cfg" is shorter than one record
     ReadFailed,
     WriteFailed,   ///< also a full disk: system == std::errc::no_space_on_device
     NoSuchRecord,  ///< an index outside the book

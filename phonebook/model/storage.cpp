@@ -110,12 +110,12 @@ std::int64_t readFull(const OpenFile &file, std::uint8_t *buffer, std::size_t si
     return static_cast<std::int64_t>(done);
 }
 
-// Writes all of it, going on after a short write; gives 0 or -errno, and in written how much
-// reached the file (a full disk writes part and then fails).
+// Writes all of it, going on after a short write (a full disk writes part, then fails);
+// gives 0 or -errno.
 std::int64_t writeFull(const OpenFile &file, const std::uint8_t *buffer, std::size_t size,
-                       std::int64_t offset, std::size_t &written)
+                       std::int64_t offset)
 {
-    written = 0;
+    std::size_t written = 0;
     while (written < size) {
         const auto n =
             file.files().pwrite(file.fd(), buffer + written, size - written, offset + written);
@@ -197,7 +197,8 @@ bool fieldEquals(const std::uint8_t *record, std::int32_t field, std::string_vie
 
 TBookRecord decode(const std::uint8_t *record)
 {
-    return DecodeBookRecord(std::span<const std::uint8_t, kBookRecordSize>(record, kBookRecordSize));
+    return DecodeBookRecord(
+        std::span<const std::uint8_t, kBookRecordSize>(record, kBookRecordSize));
 }
 
 // The value as stored bytes, or nothing when no stored field can equal it.
@@ -219,9 +220,10 @@ Result<void> appendAt(OpenFile &file, std::int32_t count, const BookRecordBytes 
         file.files().fsync(file.fd());
         return systemError(StorageFailure::WriteFailed, rc);
     };
-    std::size_t written = 0;
-    if (const auto rc = writeFull(file, bytes.data(), bytes.size(), offset, written); rc < 0)
-        return written > 0 ? rollBack(rc) : systemError(StorageFailure::WriteFailed, rc);
+    // Cut back after any failed write, even one said to have written nothing: what a failing
+    // device left is not known.
+    if (const auto rc = writeFull(file, bytes.data(), bytes.size(), offset); rc < 0)
+        return rollBack(rc);
     if (const int rc = file.files().fsync(file.fd()); rc < 0)
         return rollBack(rc);
     // Once synced the record is on disk; a close error then says nothing more about it.
@@ -239,14 +241,12 @@ Result<void> overwriteAt(OpenFile &file, std::int32_t index, const BookRecordByt
     if (got != kBookRecordSize)
         return refused(StorageFailure::NoSuchRecord);
     const auto putBack = [&](std::int64_t rc) {
-        std::size_t ignored = 0;
-        writeFull(file, old.data(), old.size(), offset, ignored);
+        writeFull(file, old.data(), old.size(), offset);
         file.files().fsync(file.fd());
         return systemError(StorageFailure::WriteFailed, rc);
     };
-    std::size_t written = 0;
-    if (const auto rc = writeFull(file, bytes.data(), bytes.size(), offset, written); rc < 0)
-        return written > 0 ? putBack(rc) : systemError(StorageFailure::WriteFailed, rc);
+    if (const auto rc = writeFull(file, bytes.data(), bytes.size(), offset); rc < 0)
+        return putBack(rc);
     if (const int rc = file.files().fsync(file.fd()); rc < 0)
         return putBack(rc);
     file.close();
@@ -277,8 +277,8 @@ Result<TConfigRecord> Storage::MakeConfig(std::string_view listedName) const
 
 Result<TConfigRecord> Storage::ReadConfig() const
 {
-    auto file = OpenFile::open(m_files, DataFolder() + "/" + std::string(kConfigName),
-                               OpenMode::ReadWrite);
+    auto file =
+        OpenFile::open(m_files, DataFolder() + "/" + std::string(kConfigName), OpenMode::ReadWrite);
     if (!file)
         return file.error();
     ConfigBytes bytes{};
@@ -314,9 +314,7 @@ Result<void> Storage::WriteConfig(const TConfigRecord &config) const
         m_files.unlink(temp);
         return systemError(StorageFailure::WriteFailed, rc);
     };
-    std::size_t written = 0;
-    if (const auto rc = writeFull(file.value(), bytes.value().data(), bytes.value().size(), 0,
-                                  written);
+    if (const auto rc = writeFull(file.value(), bytes.value().data(), bytes.value().size(), 0);
         rc < 0)
         return abandon(rc);
     if (const int rc = m_files.fsync(file.value().fd()); rc < 0)
@@ -435,8 +433,7 @@ Result<void> Storage::WriteBookRecord(const std::string &bookPath, std::int32_t 
     return overwriteAt(file.value(), index, bytes.value());
 }
 
-Result<void> Storage::AppendBookRecord(const std::string &bookPath,
-                                       const TBookRecord &record) const
+Result<void> Storage::AppendBookRecord(const std::string &bookPath, const TBookRecord &record) const
 {
     const auto bytes = EncodeBookRecord(record);
     if (!bytes)

@@ -1,5 +1,6 @@
 #include "bookfolder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,10 +11,9 @@ namespace phonebook {
 
 void PrintTo(StorageFailure failure, std::ostream *out)
 {
-    static const char *const names[] = {"Missing",      "CannotOpen",  "ShortConfig",
-                                        "ReadFailed",   "WriteFailed", "NoSuchRecord",
-                                        "Unencodable",  "PathTooLong", "BadName",
-                                        "AlreadyExists", "DeleteFailed"};
+    static const char *const names[] = {
+        "Missing",     "CannotOpen",  "ShortConfig", "ReadFailed",    "WriteFailed", "NoSuchRecord",
+        "Unencodable", "PathTooLong", "BadName",     "AlreadyExists", "DeleteFailed"};
     *out << names[static_cast<int>(failure)];
 }
 
@@ -86,11 +86,20 @@ std::vector<TBookRecord> BookFolder::recordsOf(const std::string &name) const
     std::vector<TBookRecord> records;
     for (std::size_t at = 0; at + kBookRecordSize <= bytes.size(); at += kBookRecordSize) {
         BookRecordBytes one;
-        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), kBookRecordSize,
-                    one.begin());
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), kBookRecordSize, one.begin());
         records.push_back(DecodeBookRecord(one));
     }
     return records;
+}
+
+::testing::AssertionResult sameBytes(const std::string &actual, const std::string &expected)
+{
+    if (actual == expected)
+        return ::testing::AssertionSuccess();
+    const auto diff = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+    return ::testing::AssertionFailure()
+           << actual.size() << " bytes where " << expected.size()
+           << " were expected; the first difference at byte " << (diff.first - actual.begin());
 }
 
 std::vector<TBookRecord> sampleRecords()

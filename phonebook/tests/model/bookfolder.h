@@ -19,6 +19,11 @@ namespace phonebook::testing {
 
 /// A fresh base folder with an empty "Data" in it, removed after the test.
 class BookFolder : public ::testing::Test {
+public:
+    /// The file image of a book holding these records.
+    static std::string bookBytes(const std::vector<TBookRecord> &records);
+    static std::string configBytes(const TConfigRecord &config);
+
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -33,16 +38,16 @@ protected:
     std::string readFile(const std::string &name) const;
     bool exists(const std::string &name) const;
 
-    /// The file image of a book holding these records.
-    static std::string bookBytes(const std::vector<TBookRecord> &records);
-    static std::string configBytes(const TConfigRecord &config);
-
     /// Every whole record of a book file, read straight from its bytes.
     std::vector<TBookRecord> recordsOf(const std::string &name) const;
 
 private:
     std::string m_base;
 };
+
+/// Equal byte strings; on a difference says the sizes and where the first differing byte is,
+/// instead of printing kilobytes of record bytes.
+::testing::AssertionResult sameBytes(const std::string &actual, const std::string &expected);
 
 /// A few entries with Cyrillic text and an empty field or two.
 std::vector<TBookRecord> sampleRecords();

@@ -107,7 +107,8 @@ TEST(Cp1251, KnownLettersAndSigns)
     } const cases[] = {
         {"Иванов", "\xC8\xE2\xE0\xED\xEE\xE2"},
         {"Ёлка ёж", "\xA8\xEB\xEA\xE0 \xB8\xE6"},
-        {"№5 €", "\xB9" "5 \x88"},
+        {"№5 €", "\xB9"
+                 "5 \x88"},
         {"Ґґ Її Єє Ўў", "\xA5\xB4 \xAF\xBF \xAA\xBA \xA1\xA2"},
         {"a-1", "a-1"},
         {"", ""},
@@ -121,15 +122,15 @@ TEST(Cp1251, KnownLettersAndSigns)
 TEST(Cp1251, TextWithACharacterOutsideTheCodePageOrBrokenUtf8IsRefused)
 {
     const char *refused[] = {
-        "Müller",          // U+00FC
-        "漢字",            // CJK
+        "Müller", // U+00FC
+        "漢字",   // CJK
         "smile \xF0\x9F\x98\x80",
-        "\xC0\x80",        // overlong zero
-        "\xE0\x80\xAF",    // overlong slash
-        "\xED\xA0\x80",    // a UTF-16 surrogate
+        "\xC0\x80",         // overlong zero
+        "\xE0\x80\xAF",     // overlong slash
+        "\xED\xA0\x80",     // a UTF-16 surrogate
         "\xF4\x90\x80\x80", // above U+10FFFF
-        "\xD0",            // cut inside a character
-        "\x80",            // a lone continuation byte
+        "\xD0",             // cut inside a character
+        "\x80",             // a lone continuation byte
         "\xFF",
     };
     for (const char *text : refused) {

@@ -28,9 +28,12 @@ TEST(BookRecordBytes, FieldsLieAt91ByteStepsAsLengthAndWindows1251Characters)
     ASSERT_TRUE(encoded);
     const auto &b = encoded.value();
     ASSERT_EQ(b.size(), 546u);
-    const std::string expected[] = {"\xC8\xE2\xE0\xED\xEE\xE2", "\xC8\xE2\xE0\xED",
-                                    "\xC8\xE2\xE0\xED\xEE\xE2\xE8\xF7", "8-495-123",
-                                    "ivan@mail.ru", "12345"};
+    const std::string expected[] = {"\xC8\xE2\xE0\xED\xEE\xE2",
+                                    "\xC8\xE2\xE0\xED",
+                                    "\xC8\xE2\xE0\xED\xEE\xE2\xE8\xF7",
+                                    "8-495-123",
+                                    "ivan@mail.ru",
+                                    "12345"};
     for (int f = 0; f < 6; ++f) {
         const int at = 91 * f;
         ASSERT_EQ(b[at], expected[f].size()) << "field " << f;

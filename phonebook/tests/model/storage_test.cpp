@@ -26,7 +26,7 @@ TEST_F(StorageTest, ConfigIsWrittenAsOne202ByteRecordAndReadBack)
 {
     const TConfigRecord config{at("Телефоны.dm"), "Телефоны.dm"};
     ASSERT_TRUE(storage().WriteConfig(config));
-    EXPECT_EQ(readFile("Config.cfg"), configBytes(config));
+    EXPECT_TRUE(testing::sameBytes(readFile("Config.cfg"), configBytes(config)));
     EXPECT_EQ(readFile("Config.cfg").size(), 202u);
     EXPECT_FALSE(exists("Config.cfg.new"));
     const auto read = storage().ReadConfig();
@@ -42,11 +42,8 @@ TEST_F(StorageTest, ConfigReadNeedsAWhole202BytesAndIgnoresWhatFollows)
         std::string bytes;
         bool ok;
     } const cases[] = {
-        {"", false},
-        {first.substr(0, 150), false},
-        {first.substr(0, 201), false},
-        {first, true},
-        {first + second, true}, // 404 bytes: the first record
+        {"", false},          {first.substr(0, 150), false}, {first.substr(0, 201), false},
+        {first, true},        {first + second, true}, // 404 bytes: the first record
         {first + "\n", true},
     };
     for (const auto &c : cases) {
@@ -69,7 +66,7 @@ TEST_F(StorageTest, WritingTheConfigReplacesALongerOldFileWhole)
     writeFile("Config.cfg", configBytes({"/old/Data/a.dm", "a.dm"}) + std::string(300, 'z'));
     const TConfigRecord config{at("b.dm"), "b.dm"};
     ASSERT_TRUE(storage().WriteConfig(config));
-    EXPECT_EQ(readFile("Config.cfg"), configBytes(config));
+    EXPECT_TRUE(testing::sameBytes(readFile("Config.cfg"), configBytes(config)));
 }
 
 TEST_F(StorageTest, AConfigThatDoesNotFitIsRefusedAndTheOldOneKept)
@@ -88,7 +85,7 @@ TEST_F(StorageTest, AConfigThatDoesNotFitIsRefusedAndTheOldOneKept)
         const auto written = storage().WriteConfig(c.config);
         ASSERT_FALSE(written);
         EXPECT_EQ(written.error().failure, c.failure);
-        EXPECT_EQ(readFile("Config.cfg"), old);
+        EXPECT_TRUE(testing::sameBytes(readFile("Config.cfg"), old));
     }
 }
 
@@ -152,8 +149,8 @@ TEST_F(StorageTest, ListBooksGivesEveryEntryEndingInDmInTheFileSystemsOrder)
     fs::create_directory(at("folder.dm"));
     const auto books = storage().ListBooks();
     ASSERT_TRUE(books);
-    const std::set<std::string> expected = {"b.dm", "a.dm", "Телефоны.dm", "SHOUT.DM", ".dm",
-                                            "folder.dm"};
+    const std::set<std::string> expected = {"b.dm",     "a.dm", "Телефоны.dm",
+                                            "SHOUT.DM", ".dm",  "folder.dm"};
     EXPECT_EQ(std::set<std::string>(books.value().begin(), books.value().end()), expected);
     EXPECT_EQ(books.value().size(), expected.size());
     // Not sorted: the order is the directory's own.
@@ -192,7 +189,7 @@ TEST_F(StorageTest, CreatingAnExistingBookReportsTheClashAndKeepsItsRecords)
     const auto created = storage().CreateBook("Друзья");
     ASSERT_FALSE(created);
     EXPECT_EQ(created.error().failure, StorageFailure::AlreadyExists);
-    EXPECT_EQ(readFile("Друзья.dm"), bytes);
+    EXPECT_TRUE(testing::sameBytes(readFile("Друзья.dm"), bytes));
 }
 
 TEST_F(StorageTest, CreateBookRefusesNamesItCouldNotHold)
@@ -201,11 +198,11 @@ TEST_F(StorageTest, CreateBookRefusesNamesItCouldNotHold)
         std::string name;
         StorageFailure failure;
     } const cases[] = {
-        {"", StorageFailure::BadName},       {"a\"b", StorageFailure::BadName},
-        {"a*", StorageFailure::BadName},     {"../up", StorageFailure::BadName},
-        {"c:d", StorageFailure::BadName},    {"<x>", StorageFailure::BadName},
-        {"why?", StorageFailure::BadName},   {"a\\b", StorageFailure::BadName},
-        {"a|b", StorageFailure::BadName},    {std::string("a\0b", 3), StorageFailure::BadName},
+        {"", StorageFailure::BadName},           {"a\"b", StorageFailure::BadName},
+        {"a*", StorageFailure::BadName},         {"../up", StorageFailure::BadName},
+        {"c:d", StorageFailure::BadName},        {"<x>", StorageFailure::BadName},
+        {"why?", StorageFailure::BadName},       {"a\\b", StorageFailure::BadName},
+        {"a|b", StorageFailure::BadName},        {std::string("a\0b", 3), StorageFailure::BadName},
         {"Müller", StorageFailure::Unencodable},
     };
     for (const auto &c : cases) {
@@ -271,7 +268,7 @@ TEST_F(StorageTest, RecordsAreAppendedAtTheEndAndReadBackInOrder)
     const auto records = sampleRecords();
     for (const auto &record : records)
         ASSERT_TRUE(storage().AppendBookRecord(at("b.dm"), record));
-    EXPECT_EQ(readFile("b.dm"), bookBytes(records));
+    EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), bookBytes(records)));
     for (std::int32_t i = 0; i < 3; ++i) {
         const auto read = storage().ReadBookRecord(at("b.dm"), i);
         ASSERT_TRUE(read);
@@ -287,7 +284,7 @@ TEST_F(StorageTest, AppendingToA1000ByteBookWritesOverTheTrailingPartAtByte546)
     const auto records = sampleRecords();
     writeFile("b.dm", bookBytes({records[0]}) + std::string(454, '\x7f'));
     ASSERT_TRUE(storage().AppendBookRecord(at("b.dm"), records[1]));
-    EXPECT_EQ(readFile("b.dm"), bookBytes({records[0], records[1]}));
+    EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), bookBytes({records[0], records[1]})));
 }
 
 TEST_F(StorageTest, AppendingNeverCreatesAMissingBook)
@@ -314,7 +311,7 @@ TEST_F(StorageTest, TextOutsideTheCodePageIsRefusedAndTheBookLeftAlone)
               StorageFailure::Unencodable);
     EXPECT_EQ(storage().WriteBookRecord(at("b.dm"), 1, record).error().failure,
               StorageFailure::Unencodable);
-    EXPECT_EQ(readFile("b.dm"), bytes);
+    EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), bytes));
 }
 
 TEST_F(StorageTest, WritingARecordInPlaceTouchesThatRecordOnly)
@@ -323,12 +320,12 @@ TEST_F(StorageTest, WritingARecordInPlaceTouchesThatRecordOnly)
     writeFile("b.dm", bookBytes(records) + "tail");
     records[1].Phone = "8-800-555";
     ASSERT_TRUE(storage().WriteBookRecord(at("b.dm"), 1, records[1]));
-    EXPECT_EQ(readFile("b.dm"), bookBytes(records) + "tail");
+    EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), bookBytes(records) + "tail"));
 
     // Saving six empty fields is how an entry is deleted: it stays, blank, in its place.
     records[0] = TBookRecord{};
     ASSERT_TRUE(storage().WriteBookRecord(at("b.dm"), 0, records[0]));
-    EXPECT_EQ(readFile("b.dm"), bookBytes(records) + "tail");
+    EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), bookBytes(records) + "tail"));
     EXPECT_EQ(storage().RecordCount(at("b.dm")).value(), 3);
 }
 
@@ -337,11 +334,11 @@ TEST_F(StorageTest, WritingAtTheRecordCountAppendsAndBeyondIsRefused)
     auto records = sampleRecords();
     writeFile("b.dm", bookBytes({records[0]}) + "xx");
     ASSERT_TRUE(storage().WriteBookRecord(at("b.dm"), 1, records[1]));
-    EXPECT_EQ(readFile("b.dm"), bookBytes({records[0], records[1]}));
+    EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), bookBytes({records[0], records[1]})));
     for (const std::int32_t index : {3, -1})
         EXPECT_EQ(storage().WriteBookRecord(at("b.dm"), index, records[2]).error().failure,
                   StorageFailure::NoSuchRecord);
-    EXPECT_EQ(readFile("b.dm"), bookBytes({records[0], records[1]}));
+    EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), bookBytes({records[0], records[1]})));
 }
 
 // --- searching ---
@@ -389,15 +386,15 @@ TEST_F(SearchTest, OnlyTheExactTextMatchesInFileOrder)
         std::vector<int> found;
     } const cases[] = {
         {SearchField::Surname, "Иванов", {0, 7}},
-        {SearchField::Surname, "иванов", {1}},      // letter case counts
-        {SearchField::Surname, "Иван", {3}},        // no prefix match
-        {SearchField::Surname, "Иванов ", {4}},     // blanks count
-        {SearchField::Surname, "", {5, 6}},         // empty finds empty, blank records too
+        {SearchField::Surname, "иванов", {1}},  // letter case counts
+        {SearchField::Surname, "Иван", {3}},    // no prefix match
+        {SearchField::Surname, "Иванов ", {4}}, // blanks count
+        {SearchField::Surname, "", {5, 6}},     // empty finds empty, blank records too
         {SearchField::Surname, std::string(90, 'z'), {8}},
         {SearchField::Surname, std::string(91, 'z'), {}},
         {SearchField::Surname, "Петров", {}},
-        {SearchField::Surname, "Ivanov™", {}},      // no such byte sequence in the file
-        {SearchField::Surname, "漢", {}},           // cannot be stored, so cannot be found
+        {SearchField::Surname, "Ivanov™", {}}, // no such byte sequence in the file
+        {SearchField::Surname, "漢", {}},      // cannot be stored, so cannot be found
         {SearchField::FirstName, "Пётр", {7}},
         {SearchField::Patronymic, "Фамилии", {6}},
         {SearchField::Phone, "333", {2}},
@@ -433,9 +430,17 @@ TEST_F(SearchTest, FindBySurnameGivesTheFirstMatchAtOrAfterTheStart)
         std::int32_t start;
         std::optional<std::int32_t> found;
     } const cases[] = {
-        {"Иванов", 0, 0}, {"Иванов", 1, 7}, {"Иванов", 7, 7},   {"Иванов", 8, std::nullopt},
-        {"Иванов", -5, 0}, {"", 0, 5},      {"", 6, 6},         {"Иванов", 100, std::nullopt},
-        {"Сидоров", 0, std::nullopt},       {"иванов", 0, 1},   {"Ив", 0, std::nullopt},
+        {"Иванов", 0, 0},
+        {"Иванов", 1, 7},
+        {"Иванов", 7, 7},
+        {"Иванов", 8, std::nullopt},
+        {"Иванов", -5, 0},
+        {"", 0, 5},
+        {"", 6, 6},
+        {"Иванов", 100, std::nullopt},
+        {"Сидоров", 0, std::nullopt},
+        {"иванов", 0, 1},
+        {"Ив", 0, std::nullopt},
     };
     for (const auto &c : cases) {
         const auto found = storage().FindBySurname(at("b.dm"), c.surname, c.start);
