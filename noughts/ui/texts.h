@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+// Every text the program shows in a box or writes into a control at run time.
+namespace noughts::texts {
+
+inline const QString kAppTitle = QStringLiteral("Гридаль v1.6");
+
+inline const QString kStart = QStringLiteral("СТАРТ");
+inline const QString kStop = QStringLiteral("СТОП");
+
+inline const QString kCrossesWon = QStringLiteral("Победили крестики");
+inline const QString kNoughtsWon = QStringLiteral("Победили нолики");
+inline const QString kDraw = QStringLiteral("Ничья");
+
+inline const QString kRules =
+    QStringLiteral("Правила этой игры не знает, по-моему, только абориген,\n"
+                   "но форма обязывает, поэтому скажу. Цель: поставить подряд\n"
+                   "три крестика или нолика(в зависимости кем играешь) по диагонали\n"
+                   "или по вертикали, или по горизонтали. Сделавший это считается\n"
+                   "победителем и вообще реальным чуваком");
+
+// The maker's addresses behind the about box's link labels.
+inline const QString kMakerMail = QStringLiteral("gridal@example.org");
+inline const QString kMakerSite = QStringLiteral("www.example.org/gridal");
+inline const QString kMailLink = QStringLiteral("mailto:") + kMakerMail;
+inline const QString kSiteLink = QStringLiteral("http://") + kMakerSite;
+inline const QString kMailPrefix = QStringLiteral("e-mail: ");
+inline const QString kSitePrefix = QStringLiteral("Сайт: ");
+
+// Start-up failure (the pictures are compiled in, so this means a broken build).
+inline const QString kPictureUnreadable = QStringLiteral("Не удаётся прочитать рисунок %1");
+
+} // namespace noughts::texts
