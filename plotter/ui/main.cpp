@@ -1,3 +1,4 @@
+#include "ui/resources.h"
 #include "ui/tform1.h"
 
 #include "desktop/qtdesktop.h"
@@ -8,9 +9,10 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    app.setWindowIcon(QIcon(QStringLiteral(":/plotter/icon.ico")));
+    app.setWindowIcon(QIcon(plotter::kIconPath));
     desktop::QtDesktop desktop;
-    plotter::TForm1 window(desktop);
-    window.show();
+    plotter::TForm1 Form1(desktop);
+    Form1.show();
+    // Ends when no window is left: closing the main window leaves an open developer box.
     return app.exec();
 }

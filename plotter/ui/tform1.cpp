@@ -1,14 +1,351 @@
 #include "ui/tform1.h"
 
-#include <QLabel>
+#include "desktop/desktop.h"
+#include "model/characteristics.h"
+#include "ui/fonts.h"
+#include "ui/resources.h"
+#include "ui/texts.h"
+#include "ui/tform2.h"
+#include "ui/twips.h"
+#include "ui/xartext.h"
+#include "ui_tform1.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QEvent>
+#include <QIcon>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QSignalBlocker>
 
 namespace plotter {
+namespace {
 
-TForm1::TForm1(desktop::Desktop &desktop, QWidget *parent) : QWidget(parent), m_desktop(desktop)
+// The client area, 14160 x 7395 twips.
+constexpr QSize kClientSize(944, 493);
+
+struct TwipLine {
+    int x1, y1, x2, y2;
+};
+
+// The axes (Line1, Line2) and the strokes of their arrowheads (Line3 to Line6).
+constexpr TwipLine kAxisLines[] = {
+    {3600, 120, 3600, 7080}, {120, 3600, 7080, 3600}, {3600, 120, 3550, 360},
+    {3600, 120, 3650, 360},  {7080, 3580, 6840, 3530}, {6840, 3650, 7080, 3600},
+};
+
+// The frame of the plot square (Shape1): left, top, width, height.
+constexpr int kFrame[] = {120, 120, 6975, 6975};
+
+} // namespace
+
+TForm1::TForm1(desktop::Desktop &desktop, const QString &decimalSeparator, QWidget *parent)
+    : QMainWindow(parent), m_desktop(desktop), ui(std::make_unique<Ui::TForm1>()),
+      m_separator(decimalSeparator)
 {
-    setWindowTitle(QStringLiteral("Curvina v1.0"));
-    resize(400, 300);
-    new QLabel(windowTitle(), this);
+    ui->setupUi(this);
+    useFormFont(*this);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(QIcon(kIconPath));
+    ui->client->setFixedSize(kClientSize);
+    layout()->setSizeConstraint(QLayout::SetFixedSize); // the menu bar adds to the client area
+    ui->client->installEventFilter(this);
+
+    QPalette frame = ui->Shape2->palette();
+    frame.setColor(QPalette::Window, palette().color(QPalette::WindowText));
+    ui->Shape2->setPalette(frame);
+    for (QLabel *label : {ui->Label1, ui->Label2, ui->Label3, ui->Label5})
+        label->adjustSize();
+
+    // A typed-in list text is not a choice; there is no completion to pick one by accident.
+    ui->Combo1->setCompleter(nullptr);
+    // The list may be wider than the box, so that no function's text is cut short.
+    QAbstractItemView *list = ui->Combo1->view();
+    list->setTextElideMode(Qt::ElideNone);
+    list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth() + 8);
+
+    connect(ui->Combo1, &QComboBox::activated, this, &TForm1::Combo1Click);
+    connect(ui->Combo1->lineEdit(), &QLineEdit::textEdited, this, &TForm1::comboEdited);
+    connect(ui->Command1, &QPushButton::clicked, this, &TForm1::Command1Click);
+    connect(ui->Command2, &QPushButton::clicked, this, &TForm1::Command2Click);
+    connect(ui->exit, &QAction::triggered, this, &TForm1::exitClick);
+    connect(ui->what, &QAction::triggered, this, &TForm1::whatClick);
+    connect(ui->proj, &QAction::triggered, this, &TForm1::projClick);
+    connect(ui->mistlab, &QAction::triggered, this, &TForm1::mistlabClick);
+
+    m_plot.setResolution(kClientSize, ui->client->devicePixelRatioF());
+    loadStartState();
+    move(0, 0);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::loadStartState()
+{
+    ui->Combo1->setCurrentIndex(kNoSelection);
+    ui->Combo1->setEditText(texts::kComboPrompt);
+    for (QWidget *control : {static_cast<QWidget *>(ui->ArgAText), static_cast<QWidget *>(ui->a),
+                             static_cast<QWidget *>(ui->ArgBText), static_cast<QWidget *>(ui->b),
+                             static_cast<QWidget *>(ui->ArgCText), static_cast<QWidget *>(ui->c),
+                             static_cast<QWidget *>(ui->ArgZText), static_cast<QWidget *>(ui->z)})
+        control->hide();
+    for (QLineEdit *field : {ui->a, ui->b, ui->c, ui->z})
+        field->clear();
+    setXar(QString());
+    ui->Combo1->setFocus();
+}
+
+int32_t TForm1::selectedPosition() const
+{
+    return ui->Combo1->currentIndex();
+}
+
+void TForm1::comboEdited(const QString &text)
+{
+    if (ui->Combo1->currentIndex() == kNoSelection)
+        return;
+    QLineEdit *edit = ui->Combo1->lineEdit();
+    const int cursor = edit->cursorPosition();
+    {
+        const QSignalBlocker blocker(ui->Combo1);
+        ui->Combo1->setCurrentIndex(kNoSelection); // this also empties the edit part
+    }
+    edit->setText(text);
+    edit->setCursorPosition(cursor);
+}
+
+void TForm1::Combo1Click()
+{
+    const std::optional<FieldVisibility> shown = visibilityAt(selectedPosition());
+    if (!shown)
+        return;
+    ui->ArgAText->setVisible(shown->a);
+    ui->a->setVisible(shown->a);
+    ui->ArgBText->setVisible(shown->b);
+    ui->b->setVisible(shown->b);
+    ui->ArgCText->setVisible(shown->c);
+    ui->c->setVisible(shown->c);
+    ui->ArgZText->setVisible(shown->z);
+    ui->z->setVisible(shown->z);
+}
+
+QLineEdit *TForm1::fieldOf(Field field) const
+{
+    switch (field) {
+    case Field::A:
+        return ui->a;
+    case Field::B:
+        return ui->b;
+    case Field::C:
+        return ui->c;
+    case Field::Z:
+        break;
+    }
+    return ui->z;
+}
+
+FieldTexts TForm1::fieldTexts() const
+{
+    return {ui->a->text().toStdString(), ui->b->text().toStdString(),
+            ui->c->text().toStdString(), ui->z->text().toStdString()};
+}
+
+std::optional<double> TForm1::read(Field field) const
+{
+    return readNumber(fieldOf(field)->text().toStdString(), m_separator.toStdString());
+}
+
+void TForm1::badData()
+{
+    m_desktop.showMessage(this, desktop::BoxKind::Plain, texts::kBadDataTitle, texts::kBadData);
+}
+
+void TForm1::Command1Click()
+{
+    SetPlotGeometry(m_geometry);
+    const std::optional<FunctionKind> kind = kindAt(selectedPosition());
+    if (!kind)
+        return;
+    const FieldTexts typed = fieldTexts();
+    const std::string separator = m_separator.toStdString();
+    const CheckOutcome outcome = CheckInput(*kind, typed, separator);
+    switch (outcome) {
+    case CheckOutcome::MissingValue:
+        m_desktop.showMessage(this, desktop::BoxKind::Plain, texts::kCalcErrorTitle,
+                              texts::kMissingValue);
+        return;
+    case CheckOutcome::ZeroLeading: {
+        m_desktop.showMessage(this, desktop::BoxKind::Plain, texts::kCalcErrorTitle,
+                              *kind == FunctionKind::Parabola ? texts::kZeroA : texts::kZeroB);
+        const RefusalAction action = refusalAction(*kind, outcome);
+        if (action.clear) {
+            QLineEdit *field = fieldOf(*action.clear);
+            field->clear();
+            if (action.focusCleared)
+                field->setFocus();
+        }
+        return;
+    }
+    case CheckOutcome::BadData:
+        badData();
+        return;
+    case CheckOutcome::Accepted:
+        break;
+    }
+
+    // The texts the checks did not read are read before the first sample.
+    const std::optional<Coefficients> coefficients = readCoefficients(*kind, typed, separator);
+    if (!coefficients) {
+        badData();
+        return;
+    }
+    m_plot.setResolution(kClientSize, ui->client->devicePixelRatioF());
+    const SweepOutcome swept = sweep(*kind, *coefficients, m_geometry, m_plot.writer());
+    ui->client->update();
+    if (swept == SweepOutcome::CalculationError) {
+        badData();
+        return;
+    }
+
+    bool written = true;
+    switch (*kind) {
+    case FunctionKind::Parabola:
+        written = XarPar();
+        break;
+    case FunctionKind::Linear:
+        written = XarLine();
+        break;
+    case FunctionKind::Sine:
+    case FunctionKind::Cosine:
+        setXar(texts::kTrigNotice);
+        break;
+    case FunctionKind::Hyperbola:
+        written = XarHyper();
+        break;
+    case FunctionKind::Power:
+        setXar(texts::kPowerNotice);
+        break;
+    }
+    if (!written)
+        badData();
+}
+
+bool TForm1::XarPar()
+{
+    const std::optional<double> a = read(Field::A);
+    const std::optional<double> b = read(Field::B);
+    const std::optional<double> c = read(Field::C);
+    if (!a || !b || !c)
+        return false;
+    const std::optional<ParabolaTraits> traits = analyseParabola(*a, *b, *c);
+    if (!traits)
+        return false;
+    setXar(parabolaText(*traits, ui->c->text(), m_separator));
+    return true;
+}
+
+bool TForm1::XarLine()
+{
+    const std::optional<double> b = read(Field::B);
+    const std::optional<double> c = read(Field::C);
+    if (!b || !c)
+        return false;
+    const std::optional<LineTraits> traits = analyseLine(*b, *c);
+    if (!traits)
+        return false;
+    setXar(lineHeadText(*traits));
+    if (!traits->zero)
+        return false;
+    setXar(lineText(*traits, *traits->zero, ui->c->text(), m_separator));
+    return true;
+}
+
+bool TForm1::XarHyper()
+{
+    const std::optional<double> b = read(Field::B);
+    const std::optional<double> c = read(Field::C);
+    if (!b || !c)
+        return false;
+    const std::optional<HyperbolaTraits> traits = analyseHyperbola(*b, *c);
+    if (!traits)
+        return false;
+    setXar(hyperbolaText(*traits, m_separator));
+    return true;
+}
+
+void TForm1::setXar(const QString &text)
+{
+    m_xarText = text;
+    // A label breaks lines at line feeds only.
+    ui->Xar->setText(QString(text).replace(texts::kLineBreak, QLatin1Char('\n')));
+}
+
+void TForm1::Command2Click()
+{
+    m_plot.clear();
+    loadStartState();
+    ui->client->update();
+    move(0, 0);
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->client && event->type() == QEvent::Paint) {
+        QPainter painter(ui->client);
+        FormPaint(painter);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::FormPaint(QPainter &painter)
+{
+    SetPlotGeometry(m_geometry);
+    m_plot.setResolution(kClientSize, ui->client->devicePixelRatioF());
+    painter.drawImage(QPointF(0, 0), m_plot.image());
+
+    painter.setPen(QPen(palette().color(QPalette::WindowText), 1));
+    const PlotGeometry &g = m_geometry;
+    for (int i = g.low - 5; i <= g.high; i += g.scale)
+        painter.drawLine(twipsToPixelCentre(i, g.originY + 50),
+                         twipsToPixelCentre(i, g.originY - 50));
+    for (int i = g.low; i <= g.high; i += g.scale)
+        painter.drawLine(twipsToPixelCentre(g.originX + 50, i),
+                         twipsToPixelCentre(g.originX - 50, i));
+
+    const auto [left, top, width, height] = kFrame;
+    painter.drawRect(QRectF(twipsToPixelCentre(left, top),
+                            twipsToPixelCentre(left + width - kTwipsPerPixel,
+                                               top + height - kTwipsPerPixel)));
+    for (const TwipLine &line : kAxisLines)
+        painter.drawLine(twipsToPixelCentre(line.x1, line.y1),
+                         twipsToPixelCentre(line.x2, line.y2));
+}
+
+void TForm1::exitClick()
+{
+    close();
+}
+
+void TForm1::whatClick()
+{
+    m_desktop.showMessage(this, desktop::BoxKind::Plain, texts::kHelpTitle, texts::kHelp);
+}
+
+void TForm1::projClick()
+{
+    m_desktop.showMessage(this, desktop::BoxKind::Plain, texts::kAboutTitle, texts::kAbout);
+}
+
+void TForm1::mistlabClick()
+{
+    if (!m_form2)
+        m_form2 = std::make_unique<TForm2>();
+    m_form2->show();
+    m_form2->raise();
+    m_form2->activateWindow();
 }
 
 } // namespace plotter

@@ -1,20 +1,85 @@
 #pragma once
 
-#include <QWidget>
+#include "model/function.h"
+#include "model/plot.h"
+#include "ui/plotimage.h"
+
+#include <QLocale>
+#include <QMainWindow>
+#include <QString>
+
+#include <memory>
+
+class QLineEdit;
+class QPainter;
 
 namespace desktop {
 class Desktop;
 }
 
+namespace Ui {
+class TForm1;
+}
+
 namespace plotter {
 
-class TForm1 : public QWidget {
+class TForm2;
+
+/// The main window: the plot square, the function list with its coefficient fields, and the
+/// characteristics of the last function built.
+class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TForm1(desktop::Desktop &desktop, QWidget *parent = nullptr);
+    /// The decimal separator of the coefficients and of the numbers written; the program
+    /// uses the user's locale, tests pass one of their own.
+    explicit TForm1(desktop::Desktop &desktop,
+                    const QString &decimalSeparator = QLocale::system().decimalPoint(),
+                    QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // Handlers.
+    void Combo1Click();     // the visibility of the coefficient fields
+    void Command1Click();   // "Строить!"
+    void Command2Click();   // "Стереть"
+    void FormPaint(QPainter &painter);
+    void exitClick();
+    void whatClick();
+    void projClick();
+    void mistlabClick();
+
+    // The characteristics written after a complete sweep; false on a calculation error.
+    bool XarPar();
+    bool XarLine();
+    bool XarHyper();
+
+    /// The list position chosen, or kNoSelection (also after the user typed into the list).
+    int32_t selectedPosition() const;
+    /// The characteristics as written, lines joined by carriage returns.
+    QString xarText() const { return m_xarText; }
+    /// The points of the curves drawn so far.
+    const QImage &plotImage() const { return m_plot.image(); }
+    /// The developer box, once it has been asked for.
+    TForm2 *developerBox() const { return m_form2.get(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void loadStartState();
+    void comboEdited(const QString &text);
+    FieldTexts fieldTexts() const;
+    QLineEdit *fieldOf(Field field) const;
+    std::optional<double> read(Field field) const;
+    void setXar(const QString &text);
+    void badData();
+
     desktop::Desktop &m_desktop;
+    std::unique_ptr<Ui::TForm1> ui;
+    QString m_separator;
+    PlotGeometry m_geometry;
+    PlotImage m_plot;
+    QString m_xarText;
+    std::unique_ptr<TForm2> m_form2;
 };
 
 } // namespace plotter

@@ -1,0 +1,44 @@
+#include "ui/tform2.h"
+
+#include "ui/fonts.h"
+#include "ui/resources.h"
+#include "ui_tform2.h"
+
+#include <QIcon>
+
+namespace plotter {
+
+TForm2::TForm2(QWidget *parent) : QWidget(parent, Qt::Window), ui(std::make_unique<Ui::TForm2>())
+{
+    ui->setupUi(this);
+    useFormFont(*this);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(QIcon(kIconPath));
+    setFixedSize(312, 225); // 4680 x 3375 twips
+
+    // The box has the window colour; its labels keep the usual label colours on top of it.
+    QPalette box = palette();
+    const QColor labelBack = box.color(QPalette::Button);
+    const QColor labelText = box.color(QPalette::ButtonText);
+    box.setColor(QPalette::Window, box.color(QPalette::Base));
+    setPalette(box);
+    for (QLabel *label : {ui->Label1, ui->Label2, ui->Label3, ui->Label4, ui->Label5}) {
+        QPalette colours = label->palette();
+        colours.setColor(QPalette::Window, labelBack);
+        colours.setColor(QPalette::WindowText, labelText);
+        label->setPalette(colours);
+        label->setAutoFillBackground(true);
+    }
+    QPalette blue = ui->Label5->palette();
+    blue.setColor(QPalette::WindowText, Qt::blue);
+    ui->Label5->setPalette(blue);
+
+    QFont name = ui->Label1->font();
+    name.setPointSizeF(15.75);
+    ui->Label1->setFont(name);
+}
+
+TForm2::~TForm2() = default;
+
+} // namespace plotter

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class TForm2;
+}
+
+namespace plotter {
+
+/// The developer box: five labels, shown without blocking the main window.
+class TForm2 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm2(QWidget *parent = nullptr);
+    ~TForm2() override;
+
+private:
+    std::unique_ptr<Ui::TForm2> ui;
+};
+
+} // namespace plotter
