@@ -47,7 +47,7 @@ void TForm2::applyColourKey()
     clearMask();
     QImage face(size(), QImage::Format_RGB32);
     render(&face);
-    const QImage keyed = face.createMaskFromColor(qRgb(255, 0, 0), Qt::MaskOutColor);
+    const QImage keyed = face.createMaskFromColor(qRgb(255, 0, 0), Qt::MaskInColor);
     setMask(QBitmap::fromImage(keyed));
 }
 
