@@ -106,6 +106,9 @@ TForm1::TForm1(desktop::Desktop &desktop, FileApi &files, QWidget *parent)
             .arg(infoColour));
 
     m_ui->Memo2->setPlainText(texts::kHelpLines.join(QLatin1Char('\n')));
+    // "Список" wears its own background, so it is as wide as its caption and no wider.
+    m_ui->Label10->ensurePolished();
+    m_ui->Label10->adjustSize();
     m_ui->Label12->setText(resources::kContactEmail);
     m_ui->Label13->setText(resources::kWebAddress);
 

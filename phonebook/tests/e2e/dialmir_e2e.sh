@@ -1,2 +1,88 @@
 #!/usr/bin/env bash
-exit 0
+# Dialmir for real under Xvfb: the start-up sound fails here (no sound device), so its error
+# box comes first and is dismissed; then the main window is checked page by page, a book is
+# created through the options page, the confirmation window is shown and dismissed, and the
+# window is closed, which must end the program cleanly.
+# Arguments: <program> <stage folder> <caption> <xwin> <screenshot folder>
+set -u
+PROGRAM=$1 STAGE=$2 CAPTION=$3 XWIN=$4 SHOTS=$5
+. "$(dirname "$0")/../../../tests/e2e/lib.sh"
+trap e2e_cleanup EXIT
+
+# Mapped top-level windows with this caption, as "id width".
+windows_named() {
+  "$XWIN" list | while read -r id pid mapped caption; do
+    [ "$mapped" = 1 ] && [ "$caption" = "$1" ] || continue
+    width=$(xdotool getwindowgeometry --shell "$id" 2>/dev/null | sed -n 's/^WIDTH=//p')
+    echo "$id ${width:-0}"
+  done
+}
+
+# wait_window <caption> <small|large> [seconds]: prints the id of such a window.
+wait_window() {
+  for _ in $(seq $((${3:-20} * 10))); do
+    while read -r id width; do
+      [ -n "$id" ] || continue
+      if { [ "$2" = small ] && [ "$width" -lt 800 ]; } || { [ "$2" = large ] && [ "$width" -ge 800 ]; }; then
+        echo "$id"; return 0
+      fi
+    done < <(windows_named "$1")
+    sleep 0.1
+  done
+  e2e_fail "no $2 window captioned \"$1\""
+}
+
+# pixel <file> <x> <y>: "r,g,b" of one pixel of a screenshot.
+pixel() {
+  convert "$1" -format '%[fx:int(255*p{'"$2,$3"'}.r)],%[fx:int(255*p{'"$2,$3"'}.g)],%[fx:int(255*p{'"$2,$3"'}.b)]' info:
+}
+
+expect_pixel() { # <shot name> <x> <y> <r,g,b> <what>
+  local got
+  got=$(pixel "$SHOTS/$1.png" "$2" "$3")
+  [ "$got" = "$4" ] || e2e_fail "$5: pixel $2,$3 of $1 is $got, expected $4"
+}
+
+click() { xdotool mousemove "$1" "$2" click 1; sleep 0.4; }
+
+e2e_start_display
+e2e_launch
+
+box=$(wait_window "$CAPTION" small) || exit 1
+e2e_shot "$box" Dialmir-sound-box
+"$XWIN" close "$box"
+
+main=$(wait_window "$CAPTION" large) || exit 1
+sleep 1 # the window fills the screen half a second after it is shown
+e2e_shot "$main" Dialmir-add
+expect_pixel Dialmir-add 1000 720 166,202,240 "the add page is sky blue"
+expect_pixel Dialmir-add 200 720 0,128,128 "the menu is teal"
+
+click 100 450 # "Справка"
+e2e_shot "$main" Dialmir-help
+expect_pixel Dialmir-help 1000 720 0,128,0 "the help page is green"
+
+click 100 560 # "Опции"
+click 668 508 # the name field
+xdotool type --delay 50 e2ebook
+click 476 564 # "Создать"
+created=$(wait_window "$CAPTION" small 10) || exit 1
+e2e_shot "$created" Dialmir-created-box
+[ -f "$WORK/Data/e2ebook.dm" ] || e2e_fail "Создать made no Data/e2ebook.dm"
+[ -s "$WORK/Data/e2ebook.dm" ] && e2e_fail "the new book is not empty"
+"$XWIN" close "$created"
+sleep 0.5
+e2e_shot "$main" Dialmir-options
+
+click 100 668 # "Выход": the confirmation comes up
+confirm=$(wait_window "Внимание!!!" small 10) || exit 1
+e2e_shot "$confirm" Dialmir-confirm
+click 772 537 # "Остаться"
+for _ in $(seq 50); do [ -z "$(windows_named "Внимание!!!")" ] && break; sleep 0.1; done
+[ -z "$(windows_named "Внимание!!!")" ] || e2e_fail "Остаться left the confirmation on screen"
+e2e_shot "$main" Dialmir-stayed
+expect_pixel Dialmir-stayed 1000 720 166,202,240 "Остаться brings the add page back"
+
+"$XWIN" close "$main"
+e2e_expect_exit 10
+echo "e2e: Dialmir passed"
