@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -162,6 +163,8 @@ TEST(RulesDialog, ShowsTheFourLinesCentredAndReadOnly)
     for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next())
         EXPECT_EQ(block.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     EXPECT_TRUE(memo->font().italic());
+    f.show();
+    EXPECT_EQ(memo->verticalScrollBar()->maximum(), 0) << "the rules fit without scrolling";
     const auto *picture = f.findChild<QLabel *>("Image1");
     EXPECT_EQ(picture->pixmap().size(), QSize(465, 80));
     EXPECT_GE(picture->y(), memo->geometry().bottom());
@@ -194,6 +197,8 @@ TEST(AboutBox, LinkLabelsOpenMailAndWebThroughTheDesktop)
     EXPECT_TRUE(memo->isReadOnly());
     EXPECT_EQ(memo->geometry(), QRect(72, 72, 265, 161));
     EXPECT_FALSE(memo->toPlainText().isEmpty());
+    b.form.form4().show();
+    EXPECT_EQ(memo->verticalScrollBar()->maximum(), 0) << "the credits fit without scrolling";
 }
 
 TEST(Application, CarriesItsTitleAndVersionInformation)

@@ -363,7 +363,10 @@ TEST(TurnChain, ArmingAnArmedStepKeepsItsCountdown)
     b.form.N4Click();
     b.settle();
     QTimer *kur = b.timer("Kur");
-    kur->setInterval(60'000); // long enough to stay armed while the other steps run
+    // Long enough to stay armed while the other steps run, and precise so that its
+    // remaining time can be read.
+    kur->setInterval(60'000);
+    kur->setTimerType(Qt::PreciseTimer);
     b.play(1, "1", "1");
     ASSERT_TRUE(kur->isActive());
     QTest::qWait(50); // the hand-over, end check and computer's reply arm Kur again
