@@ -40,7 +40,7 @@ void TDemoGame::ComputerReply()
     // The end watch and a pending reply may run in either order; a finished position gets
     // no reply, so a nought can never follow the human's winning cross.
     if (!lineComplete()) {
-        bool moved = answerPair(kNought);  // win
+        bool moved = answerPair(kNought);    // win
         moved = moved || answerPair(kCross); // block
         // The empty-cell test only restates MoveCount < 9 while no line is complete; it
         // keeps the loop finite whatever the board holds.
@@ -60,8 +60,8 @@ bool TDemoGame::answerPair(std::int32_t pairMark)
 {
     for (const auto &line : kLines) {
         const std::int32_t a = Cells[line[0]], b = Cells[line[1]], c = Cells[line[2]];
-        const bool pair = (a == pairMark && b == pairMark) || (a == pairMark && c == pairMark)
-                          || (b == pairMark && c == pairMark);
+        const bool pair = (a == pairMark && b == pairMark) || (a == pairMark && c == pairMark) ||
+                          (b == pairMark && c == pairMark);
         if (!pair)
             continue;
         for (int cell : line) {
@@ -92,8 +92,8 @@ void TDemoGame::WatchEnd()
         }
         m_window.disarmTimer(GameTimer::Timer2);
     }
-    if (MoveCount == kCellCount && result != GameResult::HumanWon
-        && result != GameResult::ComputerWon)
+    if (MoveCount == kCellCount && result != GameResult::HumanWon &&
+        result != GameResult::ComputerWon)
         result = GameResult::Draw;
     setResult(result);
 }

@@ -19,7 +19,7 @@ inline const QString kMailCaptionPrefix = QStringLiteral("e-mail: ");
 inline const QString kMailLinkPrefix = QStringLiteral("mailto:");
 
 // A cell picture that cannot be read; %1 is the file's full path.
-inline const QString kPictureFailedText =
-    QStringLiteral("Не удалось прочитать картинку:\n%1\n\nИгра продолжается, клетки показаны без неё.");
+inline const QString kPictureFailedText = QStringLiteral(
+    "Не удалось прочитать картинку:\n%1\n\nИгра продолжается, клетки показаны без неё.");
 
 } // namespace noughts_demo

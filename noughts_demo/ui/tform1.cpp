@@ -26,8 +26,8 @@ QTimer *makeTimer(QObject *owner, const char *name, int interval)
 } // namespace
 
 TForm1::TForm1(desktop::Desktop &desktop, QWidget *splash, RandomSource random, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-                          | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       ui(std::make_unique<Ui::TForm1>()), m_desktop(desktop), m_splash(splash),
       m_game(*this, std::move(random))
 {
@@ -86,15 +86,42 @@ void TForm1::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void TForm1::SpeedButton1Click() { cellClick(0); }
-void TForm1::SpeedButton3Click() { cellClick(1); }
-void TForm1::SpeedButton2Click() { cellClick(2); }
-void TForm1::SpeedButton4Click() { cellClick(3); }
-void TForm1::SpeedButton5Click() { cellClick(4); }
-void TForm1::SpeedButton6Click() { cellClick(5); }
-void TForm1::SpeedButton7Click() { cellClick(6); }
-void TForm1::SpeedButton8Click() { cellClick(7); }
-void TForm1::SpeedButton9Click() { cellClick(8); }
+void TForm1::SpeedButton1Click()
+{
+    cellClick(0);
+}
+void TForm1::SpeedButton3Click()
+{
+    cellClick(1);
+}
+void TForm1::SpeedButton2Click()
+{
+    cellClick(2);
+}
+void TForm1::SpeedButton4Click()
+{
+    cellClick(3);
+}
+void TForm1::SpeedButton5Click()
+{
+    cellClick(4);
+}
+void TForm1::SpeedButton6Click()
+{
+    cellClick(5);
+}
+void TForm1::SpeedButton7Click()
+{
+    cellClick(6);
+}
+void TForm1::SpeedButton8Click()
+{
+    cellClick(7);
+}
+void TForm1::SpeedButton9Click()
+{
+    cellClick(8);
+}
 
 void TForm1::cellClick(int cell)
 {
@@ -168,8 +195,8 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         auto *label = static_cast<QWidget *>(watched);
-        if (mouse->button() == Qt::LeftButton
-            && label->rect().contains(mouse->position().toPoint())) {
+        if (mouse->button() == Qt::LeftButton &&
+            label->rect().contains(mouse->position().toPoint())) {
             if (watched == ui->Label1)
                 Label1Click();
             else if (watched == ui->Label3)

@@ -13,8 +13,8 @@
 namespace noughts_demo {
 
 TForm2::TForm2(QWidget *parent)
-    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-                          | Qt::WindowTitleHint),
+    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint),
       ui(std::make_unique<Ui::TForm2>())
 {
     ui->setupUi(this);
@@ -74,16 +74,16 @@ void TForm2::FormClick()
 // A click counts only on the window's own surface: labels and the memo are not it.
 void TForm2::mousePressEvent(QMouseEvent *event)
 {
-    m_pressedOnSurface = event->button() == Qt::LeftButton
-                         && childAt(event->position().toPoint()) == nullptr;
+    m_pressedOnSurface =
+        event->button() == Qt::LeftButton && childAt(event->position().toPoint()) == nullptr;
     QWidget::mousePressEvent(event);
 }
 
 void TForm2::mouseReleaseEvent(QMouseEvent *event)
 {
     const QPoint at = event->position().toPoint();
-    const bool click = m_pressedOnSurface && event->button() == Qt::LeftButton
-                       && rect().contains(at) && childAt(at) == nullptr;
+    const bool click = m_pressedOnSurface && event->button() == Qt::LeftButton &&
+                       rect().contains(at) && childAt(at) == nullptr;
     m_pressedOnSurface = false;
     QWidget::mouseReleaseEvent(event);
     if (click)

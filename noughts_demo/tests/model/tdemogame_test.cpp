@@ -31,7 +31,10 @@ std::array<std::int32_t, kCellCount> board(const std::string &cells)
 {
     std::array<std::int32_t, kCellCount> out{};
     for (int i = 0; i < kCellCount; ++i)
-        out[i] = cells[i] == 'X' ? kCross : cells[i] == 'O' ? kNought : cells[i] == '#' ? kClosed : kEmpty;
+        out[i] = cells[i] == 'X'   ? kCross
+                 : cells[i] == 'O' ? kNought
+                 : cells[i] == '#' ? kClosed
+                                   : kEmpty;
     return out;
 }
 
@@ -46,7 +49,10 @@ std::int32_t marks(const std::array<std::int32_t, kCellCount> &cells)
 class DemoGameTest : public ::testing::Test {
 protected:
     DemoGameTest()
-        : game(window, {[this] { ++counterCalls; return ++counter; },
+        : game(window, {[this] {
+                            ++counterCalls;
+                            return ++counter;
+                        },
                         [this](std::uint64_t seed) {
                             seeds.push_back(seed);
                             if (draws.empty()) {
@@ -250,12 +256,13 @@ INSTANTIATE_TEST_SUITE_P(
         WatchCase{"HumanRow", "XXXOO....", "XXXOO####", GameResult::HumanWon, true},
         WatchCase{"ComputerColumn", "XXO.XO..O", "XXO#XO##O", GameResult::ComputerWon, true},
         WatchCase{"AntiDiagonal", "X.OXO.O.X", "X#OXO#O#X", GameResult::ComputerWon, true},
-        WatchCase{"NinthMarkCompletingALineIsAWin", "XOXOXOOXX", "XOXOXOOXX",
-                  GameResult::HumanWon, true},
+        WatchCase{"NinthMarkCompletingALineIsAWin", "XOXOXOOXX", "XOXOXOOXX", GameResult::HumanWon,
+                  true},
         WatchCase{"FullBoardWithoutLineIsADraw", "XOXXOOOXX", "XOXXOOOXX", GameResult::Draw, false},
         // A later line in scan order overwrites the text of an earlier one.
         WatchCase{"LaterLineOverwritesLoss", "OOOXXX...", "OOOXXX###", GameResult::HumanWon, true},
-        WatchCase{"LaterLineOverwritesWin", "XXXOOO...", "XXXOOO###", GameResult::ComputerWon, true}),
+        WatchCase{"LaterLineOverwritesWin", "XXXOOO...", "XXXOOO###", GameResult::ComputerWon,
+                  true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(DemoGameTest, EveryClickIsIgnoredOnAFinishedBoard)

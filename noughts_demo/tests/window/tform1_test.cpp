@@ -36,8 +36,8 @@ protected:
     // Waits until the real timers have answered and shown the human's last cross.
     void waitForReply()
     {
-        QTRY_VERIFY(!game->Timer2->isActive() && !game->Timer1->isActive()
-                    && !game->Timer3->isActive());
+        QTRY_VERIFY(!game->Timer2->isActive() && !game->Timer1->isActive() &&
+                    !game->Timer3->isActive());
     }
 };
 
@@ -50,9 +50,9 @@ TEST_F(GameWindowTest, TimersAsTheWindowIsCreated)
         bool running;
     };
     TForm1 fresh(desktop);
-    for (const Expected &e : {Expected{"Timer1", fresh.Timer1, 10, false},
-                              Expected{"Timer2", fresh.Timer2, 10, false},
-                              Expected{"Timer3", fresh.Timer3, 1, true}}) {
+    for (const Expected &e :
+         {Expected{"Timer1", fresh.Timer1, 10, false}, Expected{"Timer2", fresh.Timer2, 10, false},
+          Expected{"Timer3", fresh.Timer3, 1, true}}) {
         EXPECT_EQ(fresh.findChild<QTimer *>(QLatin1String(e.name)), e.timer) << e.name;
         EXPECT_EQ(e.timer->interval(), e.interval) << e.name;
         EXPECT_EQ(e.timer->isActive(), e.running) << e.name;
@@ -224,7 +224,9 @@ TEST_F(GameWindowTest, WholeGamesOnTheButtonsReachEachResult)
         for (int cell = 0; cell < kCellCount; ++cell) {
             const QColor shown = pictureColour(game->cellButton(cell));
             const std::int32_t v = g.board[cell];
-            EXPECT_EQ(shown, v == kCross ? kCrossColour : v == kNought ? kNoughtColour : kEmptyColour)
+            EXPECT_EQ(shown, v == kCross    ? kCrossColour
+                             : v == kNought ? kNoughtColour
+                                            : kEmptyColour)
                 << cell;
         }
         // A finished board takes no more clicks.
