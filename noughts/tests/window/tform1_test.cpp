@@ -1,5 +1,4 @@
 // The main window and the about box, driven by real mouse presses on the offscreen platform.
-#include "ui/texts.h"
 #include "ui/tform1.h"
 #include "ui/tform2.h"
 
@@ -11,9 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <set>
 #include <ostream>
+#include <set>
 #include <string>
 
 namespace noughts {
