@@ -8,27 +8,31 @@
 #include <QAudioSink>
 #include <QBuffer>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMediaDevices>
-#include <QMessageBox>
+#include <QStyle>
 #include <QUrl>
 
 namespace desktop {
 namespace {
 
-QMessageBox::Icon iconOf(BoxKind kind)
+std::optional<QStyle::StandardPixmap> iconOf(BoxKind kind)
 {
     switch (kind) {
     case BoxKind::Information:
-        return QMessageBox::Information;
+        return QStyle::SP_MessageBoxInformation;
     case BoxKind::Warning:
-        return QMessageBox::Warning;
+        return QStyle::SP_MessageBoxWarning;
     case BoxKind::Error:
-        return QMessageBox::Critical;
+        return QStyle::SP_MessageBoxCritical;
     case BoxKind::Plain:
         break;
     }
-    return QMessageBox::NoIcon;
+    return std::nullopt;
 }
 
 QAudioFormat::SampleFormat sampleFormatOf(int bits)
@@ -48,7 +52,32 @@ QAudioFormat::SampleFormat sampleFormatOf(int bits)
 void QtDesktop::showMessage(QWidget *parent, BoxKind kind, const QString &title,
                             const QString &text)
 {
-    QMessageBox box(iconOf(kind), title, text, QMessageBox::Ok, parent);
+    // A dialog of our own rather than QMessageBox: QMessageBox wraps every line wider than
+    // 500 pixels, while the programs break their texts where they want them.
+    QDialog box(parent);
+    box.setWindowTitle(title);
+    box.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                       | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    auto *layout = new QGridLayout(&box);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->setHorizontalSpacing(16);
+    if (const auto icon = iconOf(kind)) {
+        auto *picture = new QLabel(&box);
+        const int size = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+        picture->setPixmap(box.style()->standardIcon(*icon, nullptr, &box).pixmap(size));
+        picture->setAlignment(Qt::AlignTop);
+        layout->addWidget(picture, 0, 0);
+    }
+    auto *label = new QLabel(&box);
+    label->setTextFormat(Qt::PlainText); // texts may hold what the user typed
+    label->setWordWrap(false);
+    label->setText(text);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(label, 0, 1);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
+    buttons->setCenterButtons(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    layout->addWidget(buttons, 1, 0, 1, 2);
     box.exec();
 }
 

@@ -4,7 +4,7 @@
 
 namespace desktop {
 
-/// The real platform: Qt's message boxes and beep, QDesktopServices (xdg-open) for links,
+/// The real platform: modal boxes and the beep of Qt Widgets, QDesktopServices (xdg-open) for links,
 /// Qt Multimedia for sound.
 class QtDesktop final : public Desktop {
 public:
