@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <span>
 #include <utility>
 
@@ -138,9 +139,13 @@ std::int32_t wholeRecords(std::int64_t size)
 class RecordReader {
 public:
     RecordReader(const OpenFile &file, std::int64_t startIndex)
-        : m_file(file), m_buffer(kRecordsPerRead * kBookRecordSize),
-          m_offset(startIndex * kBookRecordSize), m_index(startIndex - 1)
+        : m_file(file), m_offset(startIndex * kBookRecordSize), m_index(startIndex - 1)
     {
+        // No bigger than the book needs, and left uninitialised: it is read into at once.
+        const std::int64_t left = std::max<std::int64_t>(file.size() - m_offset, 0);
+        m_capacity = static_cast<std::size_t>(std::clamp<std::int64_t>(
+            left, kBookRecordSize, kRecordsPerRead * kBookRecordSize));
+        m_buffer.reset(new std::uint8_t[m_capacity]);
     }
 
     // The next record's bytes, or null at the end of the book or on a read failure.
@@ -148,7 +153,7 @@ public:
     {
         if (m_filled - m_pos < static_cast<std::size_t>(kBookRecordSize) && !refill())
             return nullptr;
-        const std::uint8_t *record = m_buffer.data() + m_pos;
+        const std::uint8_t *record = m_buffer.get() + m_pos;
         m_pos += kBookRecordSize;
         ++m_index;
         return record;
@@ -161,12 +166,12 @@ private:
     bool refill()
     {
         const std::size_t left = m_filled - m_pos;
-        std::memmove(m_buffer.data(), m_buffer.data() + m_pos, left);
+        std::memmove(m_buffer.get(), m_buffer.get() + m_pos, left);
         m_filled = left;
         m_pos = 0;
         while (m_filled < static_cast<std::size_t>(kBookRecordSize)) {
-            const auto n = m_file.files().pread(m_file.fd(), m_buffer.data() + m_filled,
-                                                m_buffer.size() - m_filled, m_offset);
+            const auto n = m_file.files().pread(m_file.fd(), m_buffer.get() + m_filled,
+                                                m_capacity - m_filled, m_offset);
             if (n < 0) {
                 m_error = systemError(StorageFailure::ReadFailed, n);
                 return false;
@@ -180,7 +185,8 @@ private:
     }
 
     const OpenFile &m_file;
-    std::vector<std::uint8_t> m_buffer;
+    std::unique_ptr<std::uint8_t[]> m_buffer;
+    std::size_t m_capacity = 0;
     std::size_t m_filled = 0;
     std::size_t m_pos = 0;
     std::int64_t m_offset;

@@ -1,0 +1,156 @@
+// A search and an edit-page scan over a book of 100,000 records (54.6 MB) in the page cache,
+// each beside a plain sequential read of the same file in the same run. At the end the ratios
+// of the medians are printed.
+
+#include "model/records.h"
+#include "model/storage.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace phonebook {
+namespace {
+
+constexpr int kRecords = 100000;
+constexpr int kRepetitions = 9;
+
+class BenchBook {
+public:
+    BenchBook()
+    {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "dialmir-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        m_base = pattern;
+        std::filesystem::create_directory(m_base + "/Data");
+        // 500 surnames, so that a search finds one record in 500.
+        std::string bytes;
+        bytes.reserve(std::size_t{kRecords} * kBookRecordSize);
+        for (int i = 0; i < kRecords; ++i) {
+            const TBookRecord record{"Фамилия" + std::to_string(i % 500),
+                                     "Имя" + std::to_string(i % 97),
+                                     "Отчество",
+                                     "8-495-" + std::to_string(1000000 + i),
+                                     "user" + std::to_string(i) + "@mail.ru",
+                                     std::to_string(100000 + i)};
+            const auto encoded = EncodeBookRecord(record);
+            bytes.append(encoded.value().begin(), encoded.value().end());
+        }
+        std::ofstream(path(), std::ios::binary).write(bytes.data(), bytes.size());
+    }
+    ~BenchBook() { std::filesystem::remove_all(m_base); }
+
+    const std::string &base() const { return m_base; }
+    std::string path() const { return m_base + "/Data/bench.dm"; }
+
+private:
+    std::string m_base;
+};
+
+const BenchBook &book()
+{
+    static const BenchBook instance;
+    return instance;
+}
+
+std::int64_t plainRead(const std::string &path)
+{
+    const int fd = open(path.c_str(), O_RDONLY);
+    std::vector<char> buffer(1 << 16);
+    std::int64_t total = 0;
+    for (ssize_t n; (n = read(fd, buffer.data(), buffer.size())) > 0;)
+        total += n;
+    close(fd);
+    return total;
+}
+
+void PlainSequentialRead(benchmark::State &state)
+{
+    const std::string path = book().path();
+    plainRead(path); // into the page cache
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plainRead(path));
+    state.SetBytesProcessed(state.iterations() * std::int64_t{kRecords} * kBookRecordSize);
+}
+
+void SearchBookBySurname(benchmark::State &state)
+{
+    const Storage storage(book().base());
+    const std::string path = book().path();
+    plainRead(path);
+    std::size_t found = 0;
+    for (auto _ : state) {
+        const auto outcome = storage.SearchBook(path, SearchField::Surname, "Фамилия123");
+        found = outcome.lines.size();
+        benchmark::DoNotOptimize(found);
+    }
+    if (found != kRecords / 500)
+        state.SkipWithError("the search found the wrong records");
+    state.SetBytesProcessed(state.iterations() * std::int64_t{kRecords} * kBookRecordSize);
+}
+
+void FindBySurnameWithoutMatch(benchmark::State &state)
+{
+    const Storage storage(book().base());
+    const std::string path = book().path();
+    plainRead(path);
+    bool found = false;
+    for (auto _ : state) {
+        const auto result = storage.FindBySurname(path, "Нет такой", 0);
+        found = !result || result.value().has_value();
+        benchmark::DoNotOptimize(found);
+    }
+    if (found)
+        state.SkipWithError("the scan found a record that is not there");
+    state.SetBytesProcessed(state.iterations() * std::int64_t{kRecords} * kBookRecordSize);
+}
+
+BENCHMARK(PlainSequentialRead)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(SearchBookBySurname)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(FindBySurnameWithoutMatch)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+
+// The console output, and the medians kept for the ratios.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const auto &run : runs) {
+            if (run.aggregate_name == "median")
+                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> medians;
+};
+
+} // namespace
+} // namespace phonebook
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    phonebook::MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto &m = reporter.medians;
+    const auto plain = m.find("PlainSequentialRead");
+    if (plain != m.end() && plain->second > 0) {
+        for (const char *name : {"SearchBookBySurname", "FindBySurnameWithoutMatch"}) {
+            if (const auto it = m.find(name); it != m.end())
+                std::printf("%s / PlainSequentialRead (medians): %.2fx\n", name,
+                            it->second / plain->second);
+        }
+    }
+    benchmark::Shutdown();
+    return 0;
+}
