@@ -41,58 +41,82 @@ inline constexpr double kSingleOverflow = 0x1.ffffffp+127;
 /// A double stored as a float; empty when it is not finite or exceeds the float range.
 inline std::optional<float> toSingle(double value)
 {
-    if (!(std::fabs(value) < kSingleOverflow))
+    if (!(std::fabs(value) < kSingleOverflow)) // false for a NaN as well
         return std::nullopt;
     return static_cast<float>(value);
+}
+
+/// y at a sample in double precision, before it is stored as a float.
+inline double evaluateDouble(FunctionKind kind, const Coefficients &k, float sample)
+{
+    const double x = sample;
+    switch (kind) {
+    case FunctionKind::Parabola:
+        return x * x * k.a + x * k.b + k.c;
+    case FunctionKind::Linear:
+        return k.b * x + k.c;
+    case FunctionKind::Sine:
+        return k.b * std::sin(x) + k.c;
+    case FunctionKind::Cosine:
+        return k.b * std::cos(x) + k.c;
+    case FunctionKind::Hyperbola:
+        return k.b / x + k.c;
+    case FunctionKind::Power:
+        // pow gives NaN for a negative x and a fractional z, which the range test refuses.
+        return k.a * std::pow(x, k.z) + k.b * x + k.c;
+    }
+    return NAN;
+}
+
+// An overflow anywhere in the formulas above ends as an infinity or a NaN in y: nothing
+// divides by a result that could have overflowed. So one test of y finds every
+// calculation error of a sample.
+inline bool isSingle(double y)
+{
+    return std::fabs(y) < kSingleOverflow;
 }
 
 /// y at a sample, worked out in double precision and stored as a float; empty on a
 /// calculation error (overflow, invalid result, x^z undefined for x < 0).
 inline std::optional<float> evaluate(FunctionKind kind, const Coefficients &k, float sample)
 {
-    const double x = sample;
-    double y = 0;
-    switch (kind) {
-    case FunctionKind::Parabola:
-        y = x * x * k.a + x * k.b + k.c;
-        break;
-    case FunctionKind::Linear:
-        y = k.b * x + k.c;
-        break;
-    case FunctionKind::Sine:
-        y = k.b * std::sin(x) + k.c;
-        break;
-    case FunctionKind::Cosine:
-        y = k.b * std::cos(x) + k.c;
-        break;
-    case FunctionKind::Hyperbola:
-        y = k.b / x + k.c;
-        break;
-    case FunctionKind::Power:
-        // pow gives NaN for a negative x and a fractional z, which the range test refuses.
-        y = k.a * std::pow(x, k.z) + k.b * x + k.c;
-        break;
-    }
-    // An overflow anywhere above ends as an infinity or a NaN here: nothing divides by a
-    // result that could have overflowed.
-    return toSingle(y);
+    return toSingle(evaluateDouble(kind, k, sample));
 }
 
-/// Maps a point of the function to the screen and clamps it onto the plot area, Y first.
+/// The geometry as the mapping uses it: scale and origin converted to single precision,
+/// then everything held in doubles (the products with a float are exact).
+struct PlotMapping {
+    explicit PlotMapping(const PlotGeometry &g)
+        : scale(static_cast<float>(g.scale)), originX(static_cast<float>(g.originX)),
+          originY(static_cast<float>(g.originY)), low(g.low), high(g.high)
+    {
+    }
+    double scale, originX, originY, low, high;
+
+    /// Maps a point of the function to the screen and clamps it onto the plot area, Y first:
+    /// a point outside is set on the nearest edge, or in the corner beyond two edges.
+    ScreenPoint operator()(float x, float y) const
+    {
+        double X = scale * x + originX;
+        double Y = originY - scale * y;
+        clamp(Y);
+        clamp(X);
+        return {static_cast<float>(X), static_cast<float>(Y)};
+    }
+
+private:
+    // "At most low becomes low, then at least high becomes high", written as selects that
+    // compile to one max and one min.
+    void clamp(double &v) const
+    {
+        v = v > low ? v : low;
+        v = v < high ? v : high;
+    }
+};
+
 inline ScreenPoint mapPoint(const PlotGeometry &g, float x, float y)
 {
-    const double scale = static_cast<float>(g.scale);
-    double X = scale * x + static_cast<double>(static_cast<float>(g.originX));
-    double Y = static_cast<double>(static_cast<float>(g.originY)) - scale * y;
-    const auto clamp = [&g](double &v) {
-        if (v <= g.low)
-            v = g.low;
-        if (v >= g.high)
-            v = g.high;
-    };
-    clamp(Y);
-    clamp(X);
-    return {static_cast<float>(X), static_cast<float>(Y)};
+    return PlotMapping(g)(x, y);
 }
 
 /// Calls visit(x) for every sample of the sweep, in order.
@@ -110,11 +134,18 @@ template <class SetPoint>
 SweepOutcome sweep(FunctionKind kind, const Coefficients &k, const PlotGeometry &g,
                    SetPoint &&setPoint)
 {
+    // Copies, so that the writes of setPoint cannot make the loop reload them.
+    const PlotMapping map(g);
+    Coefficients numbers;
+    numbers.a = k.a;
+    numbers.b = k.b;
+    numbers.c = k.c;
+    numbers.z = k.z;
     for (float x = kSweepStart; x <= kSweepEnd; x = x + kSweepStep) {
-        const std::optional<float> y = evaluate(kind, k, x);
-        if (!y)
+        const double y = evaluateDouble(kind, numbers, x);
+        if (!isSingle(y))
             return SweepOutcome::CalculationError;
-        setPoint(mapPoint(g, x, *y));
+        setPoint(map(x, static_cast<float>(y)));
     }
     return SweepOutcome::Complete;
 }

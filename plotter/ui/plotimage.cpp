@@ -35,11 +35,12 @@ PlotImage::Writer PlotImage::writer()
         return w;
     const double ratio = m_image.devicePixelRatio();
     w.m_bits = reinterpret_cast<uint32_t *>(m_image.bits());
-    w.m_stride = m_image.bytesPerLine() / static_cast<qsizetype>(sizeof(uint32_t));
-    w.m_block = std::max(1, static_cast<int>(std::lround(ratio)));
-    w.m_maxX = m_image.width() - w.m_block;
-    w.m_maxY = m_image.height() - w.m_block;
-    w.m_ratio = ratio;
+    const int block = std::max(1, static_cast<int>(std::lround(ratio)));
+    w.m_stride = static_cast<size_t>(m_image.bytesPerLine()) / sizeof(uint32_t);
+    w.m_block = static_cast<size_t>(block);
+    w.m_columns = static_cast<size_t>(std::max(0, m_image.width() - block + 1));
+    w.m_rows = static_cast<size_t>(std::max(0, m_image.height() - block + 1));
+    w.m_devicePerTwip = ratio / kTwipsPerPixel;
     return w;
 }
 

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QSize>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace plotter {
@@ -28,14 +29,19 @@ public:
     public:
         void operator()(ScreenPoint point)
         {
-            // Divided, not multiplied by 1/15, so that whole pixels in twips stay whole.
-            const int x = static_cast<int>(point.X * m_ratio / kTwipsPerPixel);
-            const int y = static_cast<int>(point.Y * m_ratio / kTwipsPerPixel);
-            if (x < 0 || y < 0 || x > m_maxX || y > m_maxY)
+            // The nudge keeps whole pixels whole despite the rounding of ratio / 15.
+            const int x = static_cast<int>(point.X * m_devicePerTwip + kNudge);
+            const int y = static_cast<int>(point.Y * m_devicePerTwip + kNudge);
+            // Unsigned, so that one comparison also refuses a negative place.
+            if (static_cast<size_t>(x) >= m_columns || static_cast<size_t>(y) >= m_rows)
                 return;
-            uint32_t *row = m_bits + static_cast<qsizetype>(y) * m_stride + x;
-            for (int dy = 0; dy < m_block; ++dy, row += m_stride) {
-                for (int dx = 0; dx < m_block; ++dx)
+            uint32_t *row = m_bits + static_cast<size_t>(y) * m_stride + static_cast<size_t>(x);
+            if (m_block == 1) {
+                *row = kBlack;
+                return;
+            }
+            for (size_t dy = 0; dy < m_block; ++dy, row += m_stride) {
+                for (size_t dx = 0; dx < m_block; ++dx)
                     row[dx] = kBlack;
             }
         }
@@ -43,12 +49,15 @@ public:
     private:
         friend class PlotImage;
         static constexpr uint32_t kBlack = 0xff000000u; // opaque black, premultiplied ARGB
+        // Sizes are size_t, a type the pixel stores cannot alias, so that the loop keeps them
+        // in registers instead of reloading them after every point.
         uint32_t *m_bits = nullptr;
-        qsizetype m_stride = 0; // in pixels
-        int m_maxX = -1;        // the last column and row a whole block fits at
-        int m_maxY = -1;
-        int m_block = 1;
-        double m_ratio = 1;
+        size_t m_stride = 0;  // in pixels
+        size_t m_columns = 0; // the places a whole block fits at; none without an image
+        size_t m_rows = 0;
+        size_t m_block = 1;
+        static constexpr double kNudge = 1e-9;
+        double m_devicePerTwip = 1 / kTwipsPerPixel;
     };
 
     Writer writer();
