@@ -31,6 +31,8 @@ inline const QString kBookExists =
 inline const QString kCannotCreateBook = QStringLiteral("Не удалось создать книгу %1: %2");
 inline const QString kCannotDeleteBook =
     QStringLiteral("Не удалось удалить файл %1: %2. Он оставлен в списке.");
+inline const QString kCannotDeleteConfig = QStringLiteral(
+    "Книга удалена, но файл настроек удалить не удалось: %1. Выберите книгу в опциях заново.");
 inline const QString kPathTooLong = QStringLiteral(
     "Путь к книге длиннее 100 символов и не поместится в настройки. Перенесите программу в "
     "папку с более коротким путём или выберите книгу с более коротким именем.");

@@ -248,9 +248,16 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
             typed = kBackspace;
             break;
         default:
-            // Shortcuts such as Ctrl+V arrive as control characters, as on the original's keyboard.
-            if ((key->modifiers() & Qt::ControlModifier) && key->key() >= Qt::Key_A &&
-                key->key() <= Qt::Key_Z)
+            // Shortcuts such as Ctrl+V arrive as control characters, as on the original's
+            // keyboard; Shift+Insert and its kin count as the copy, cut and paste they are.
+            if (key->matches(QKeySequence::Paste))
+                typed = QChar(0x16);
+            else if (key->matches(QKeySequence::Copy))
+                typed = QChar(0x03);
+            else if (key->matches(QKeySequence::Cut))
+                typed = QChar(0x18);
+            else if ((key->modifiers() & Qt::ControlModifier) && key->key() >= Qt::Key_A &&
+                     key->key() <= Qt::Key_Z)
                 typed = QChar(key->key() - Qt::Key_A + 1);
             else
                 typed = key->text();
@@ -822,7 +829,10 @@ void TForm1::Button3Click()
         return;
     }
     if (entry == m_ui->Label9->text()) {
-        (void)m_storage->DeleteConfig();
+        const Result<void> dropped = m_storage->DeleteConfig();
+        // A configuration left behind would go on naming the deleted book.
+        if (!dropped && dropped.error().system != std::errc::no_such_file_or_directory)
+            warn(texts::kCannotDeleteConfig.arg(describe(dropped.error())));
         m_ui->Label9->clear();
     }
     delete item;
@@ -847,6 +857,10 @@ void TForm1::Button4Click()
     if (!written) {
         error(texts::kCannotWriteConfig.arg(m_baseFolder + QStringLiteral("/Data/Config.cfg"),
                                             describe(written.error())));
+        // A failure after the new file took the old one's place leaves the new choice in
+        // force; the page shows whatever the file now says.
+        if (readConfig())
+            m_ui->Label9->setText(qs(m_config.BookName));
         return;
     }
     m_config = config.value();

@@ -229,8 +229,12 @@ TEST_F(AddPageTest, PhoneAndIcqFieldsKeepOnlyDigitsAndTheMinus)
     QApplication::clipboard()->setText("555");
     QTest::keyClick(edit("Edit4"), Qt::Key_V, Qt::ControlModifier);
     QTest::keyClick(edit("Edit8"), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(edit("Edit4"), Qt::Key_Insert, Qt::ShiftModifier);
     EXPECT_EQ(edit("Edit4")->text(), "749");
     EXPECT_EQ(edit("Edit8")->text(), "5-7");
+    // Elsewhere pasting works.
+    QTest::keyClick(edit("Edit5"), Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_TRUE(edit("Edit5")->text().endsWith("555"));
 }
 
 TEST_F(AddPageTest, EnterWalksDownTheFieldsToTheButton)
