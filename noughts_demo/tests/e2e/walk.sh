@@ -29,12 +29,19 @@ shot="$SHOTS/Tavrin-game.png"
 [ "$(pixel "$shot" 12 44)" = "0,0,0" ] || e2e_fail "no black grid around the cells"
 [ "$(pixel "$shot" 44 76)" != "236,233,216" ] || e2e_fail "a picture before the first restart"
 
-# No window manager here: give the game window the keyboard, then Alt+З.
+# No window manager here: give the game window the keyboard, then Alt+З. xdotool has no
+# key for a Cyrillic letter and binds a spare one for each press; a press that comes before
+# the program has read the new binding is lost, so it is tried a few times (a second
+# restart changes nothing).
 xdotool mousemove --window "$game" 300 120
 xdotool windowfocus --sync "$game"
-xdotool key alt+Cyrillic_ze
-sleep 0.5
-e2e_shot "$game" Tavrin-restarted
+for try in 1 2 3 4 5; do
+  xdotool key alt+Cyrillic_ze
+  sleep 0.5
+  e2e_shot "$game" Tavrin-restarted
+  [ "$(pixel "$SHOTS/Tavrin-restarted.png" "$(cell_x 0)" "$(cell_y 0)")" = "236,233,216" ] && break
+done
+echo "e2e: Alt+З pressed $try time(s)"
 for cell in 0 1 2 3 4 5 6 7 8; do
   [ "$(pixel "$SHOTS/Tavrin-restarted.png" "$(cell_x $cell)" "$(cell_y $cell)")" = "236,233,216" ] ||
     e2e_fail "cell $cell does not show the empty picture after the restart"
