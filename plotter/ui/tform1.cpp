@@ -121,6 +121,7 @@ void TForm1::Combo1Click()
     const std::optional<FieldVisibility> shown = visibilityAt(selectedPosition());
     if (!shown)
         return;
+    ui->Combo1->lineEdit()->setCursorPosition(0); // a long text shows its beginning
     ui->ArgAText->setVisible(shown->a);
     ui->a->setVisible(shown->a);
     ui->ArgBText->setVisible(shown->b);
