@@ -275,10 +275,15 @@ TEST_P(SeededStorm, WindowHoldsItsLimitsAndItsFilesThroughRandomEvents)
     if (const int asked = qEnvironmentVariableIntValue("DIALMIR_STORM_SEED"); asked > 0)
         seed += static_cast<unsigned>(asked);
     storm(seed, eventsPerSeed());
+    qint64 records = 0;
+    const QFileInfoList books = QDir(data()).entryInfoList({"*.dm"}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo &book : books)
+        records += book.size() / kBookRecordSize;
     std::printf("storm seed %u: %d events (%d clicks, %d keys, %d menu changes, %d ticks), "
-                "%d boxes answered, %d restarts\n",
+                "%d boxes answered, %d restarts; %lld books holding %lld records at the end\n",
                 seed, m_figures.events, m_figures.clicks, m_figures.keys, m_figures.menuChanges,
-                m_figures.ticks, m_figures.boxes, m_figures.restarts);
+                m_figures.ticks, m_figures.boxes, m_figures.restarts,
+                static_cast<long long>(books.size()), static_cast<long long>(records));
     EXPECT_EQ(m_figures.events, eventsPerSeed());
 }
 
