@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Curvina for real: build a parabola, clear it, open the developer box, close the main window
+# (the program must go on while the box is open) and then the box (the program must end).
+# Arguments: <program> <stage folder> <caption> <xwin> <screenshot folder>
+set -u
+PROGRAM=$1 STAGE=$2 CAPTION=$3 XWIN=$4 SHOTS=$5
+. "$(dirname "$0")/../../tests/e2e/lib.sh"
+trap e2e_cleanup EXIT
+e2e_start_display
+e2e_launch
+id=$(e2e_window "$CAPTION") || exit 1
+e2e_shot "$id" Curvina-start
+
+# Places in the window at 100 %: the menu bar takes the first 20 pixels, then the client area
+# laid out in twips (15 to a pixel).
+at() { xdotool mousemove --window "$id" "$1" "$2"; sleep 0.2; }
+type_into() { at 576 "$1"; xdotool click 1; sleep 0.1; xdotool type --delay 20 -- "$2"; }
+
+# The darkness of the plot square: the share of its pixels that are not black.
+plot_light() {
+  convert "$SHOTS/$1.png" -crop 463x463+9+29 +repage -threshold 50% -format '%[fx:mean]' info:
+}
+
+at 576 111; xdotool click 1; xdotool key Down; sleep 0.3 # the parabola
+type_into 165 1
+type_into 221 -2
+type_into 277 -3
+at 568 400; xdotool click 1; sleep 1
+e2e_shot "$id" Curvina-parabola
+empty=$(plot_light Curvina-start)
+drawn=$(plot_light Curvina-parabola)
+awk -v e="$empty" -v d="$drawn" 'BEGIN { exit !(d < e) }' ||
+  e2e_fail "no curve was drawn (plot light $drawn, empty $empty)"
+
+at 568 456; xdotool click 1; sleep 1 # "Стереть"
+e2e_shot "$id" Curvina-cleared
+cleared=$(plot_light Curvina-cleared)
+[ "$cleared" = "$empty" ] || e2e_fail "the plot was not cleared ($cleared, empty $empty)"
+
+at 300 300; xdotool key ctrl+h
+box=$(e2e_window "Разработчик...") || exit 1
+e2e_shot "$box" Curvina-developer
+"$XWIN" close "$id"
+sleep 1
+kill -0 "$APP_PID" 2>/dev/null || e2e_fail "the program ended with the developer box open"
+"$XWIN" close "$box"
+e2e_expect_exit 10
+echo "e2e: Curvina passed"
