@@ -58,6 +58,7 @@ public:
     }
     int ftruncate(int, std::int64_t) override { return -EROFS; }
     int fsync(int) override { return 0; }
+    int lock(int) override { return 0; }
     int lstat(const std::string &path, FileStat &out) override
     {
         const auto it = files.find(path);

@@ -119,6 +119,13 @@ int FaultyFileApi::fsync(int fd)
     return m_real.fsync(fd);
 }
 
+int FaultyFileApi::lock(int fd)
+{
+    if (const int rc = enter("lock"))
+        return rc;
+    return m_real.lock(fd);
+}
+
 int FaultyFileApi::lstat(const std::string &path, FileStat &out)
 {
     if (const int rc = enter("lstat"))

@@ -40,6 +40,7 @@ public:
     int fstat(int fd, FileStat &out) override;
     int ftruncate(int fd, std::int64_t size) override;
     int fsync(int fd) override;
+    int lock(int fd) override;
     int lstat(const std::string &path, FileStat &out) override;
     int rename(const std::string &from, const std::string &to) override;
     int unlink(const std::string &path) override;

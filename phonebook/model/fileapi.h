@@ -18,6 +18,9 @@ struct FileStat {
     bool regular = false;
     bool folder = false;
     std::int64_t size = 0;
+    std::int64_t links = 0; ///< 0 once the file has been deleted while open
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
 };
 
 /// The file operations the storage uses, one call each. Every call gives 0 (or a descriptor, or
@@ -37,6 +40,9 @@ public:
     virtual int fstat(int fd, FileStat &out) = 0;
     virtual int ftruncate(int fd, std::int64_t size) = 0;
     virtual int fsync(int fd) = 0;
+    /// An exclusive advisory lock on the open file, without waiting: -EWOULDBLOCK when another
+    /// open of the file holds it. Released when the descriptor is closed.
+    virtual int lock(int fd) = 0;
     /// The entry itself, a symbolic link not followed.
     virtual int lstat(const std::string &path, FileStat &out) = 0;
     virtual int rename(const std::string &from, const std::string &to) = 0;
@@ -56,6 +62,7 @@ public:
     int fstat(int fd, FileStat &out) override;
     int ftruncate(int fd, std::int64_t size) override;
     int fsync(int fd) override;
+    int lock(int fd) override;
     int lstat(const std::string &path, FileStat &out) override;
     int rename(const std::string &from, const std::string &to) override;
     int unlink(const std::string &path) override;

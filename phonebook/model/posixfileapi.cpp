@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +28,9 @@ void fill(const struct stat &st, FileStat &out)
     out.regular = S_ISREG(st.st_mode);
     out.folder = S_ISDIR(st.st_mode);
     out.size = st.st_size;
+    out.links = static_cast<std::int64_t>(st.st_nlink);
+    out.device = st.st_dev;
+    out.inode = st.st_ino;
 }
 
 } // namespace
@@ -86,6 +90,11 @@ int PosixFileApi::ftruncate(int fd, std::int64_t size)
 int PosixFileApi::fsync(int fd)
 {
     return retried([&] { return ::fsync(fd); });
+}
+
+int PosixFileApi::lock(int fd)
+{
+    return retried([&] { return ::flock(fd, LOCK_EX | LOCK_NB); });
 }
 
 int PosixFileApi::lstat(const std::string &path, FileStat &out)

@@ -1,6 +1,8 @@
 #include "model/storage.h"
 
+#include "model/bookundo.h"
 #include "model/cp1251.h"
+#include "model/openfile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +14,8 @@
 
 namespace phonebook {
 
+using namespace detail;
+
 namespace {
 
 constexpr std::string_view kConfigName = "Config.cfg";
@@ -21,21 +25,6 @@ constexpr std::string_view kBookExtension = ".dm";
 constexpr std::string_view kForbiddenNameChars = "\"*/:<>?\\|";
 // Records per read of a search: about 68 KiB, a few system calls per megabyte.
 constexpr std::int64_t kRecordsPerRead = 128;
-
-StorageError refused(StorageFailure failure) { return StorageError{failure, {}}; }
-
-StorageError systemError(StorageFailure failure, std::int64_t negativeErrno)
-{
-    return StorageError{failure,
-                        std::error_code(static_cast<int>(-negativeErrno), std::generic_category())};
-}
-
-StorageError openError(int negativeErrno)
-{
-    const bool missing = negativeErrno == -ENOENT || negativeErrno == -ENOTDIR;
-    return systemError(missing ? StorageFailure::Missing : StorageFailure::CannotOpen,
-                       negativeErrno);
-}
 
 bool endsWithBookExtension(std::string_view name)
 {
@@ -48,88 +37,9 @@ bool endsWithBookExtension(std::string_view name)
     });
 }
 
-// A descriptor that is closed when it goes out of scope, unless closed by hand first.
-class OpenFile {
-public:
-    // Only plain files: a folder, FIFO or device in the data folder is refused.
-    static Result<OpenFile> open(FileApi &files, const std::string &path, OpenMode mode)
-    {
-        // A zero byte would cut the path short and name some other file.
-        if (path.empty() || path.find('\0') != std::string::npos)
-            return systemError(StorageFailure::Missing, -ENOENT);
-        const int fd = files.open(path, mode);
-        if (fd < 0)
-            return openError(fd);
-        OpenFile file(files, fd);
-        FileStat st;
-        if (const int rc = files.fstat(fd, st); rc < 0)
-            return systemError(StorageFailure::CannotOpen, rc);
-        if (!st.regular)
-            return refused(StorageFailure::CannotOpen);
-        file.m_size = st.size;
-        return file;
-    }
-
-    OpenFile(OpenFile &&other) noexcept
-        : m_files(other.m_files), m_fd(std::exchange(other.m_fd, -1)), m_size(other.m_size)
-    {
-    }
-    OpenFile &operator=(OpenFile &&) = delete;
-    ~OpenFile()
-    {
-        if (m_fd >= 0)
-            m_files->close(m_fd);
-    }
-
-    int fd() const { return m_fd; }
-    std::int64_t size() const { return m_size; }
-    FileApi &files() const { return *m_files; }
-
-    int close() { return m_files->close(std::exchange(m_fd, -1)); }
-
-private:
-    OpenFile(FileApi &files, int fd) : m_files(&files), m_fd(fd) {}
-
-    FileApi *m_files;
-    int m_fd;
-    std::int64_t m_size = 0;
-};
-
-// Reads until size bytes or the end of the file; gives the bytes read or -errno.
-std::int64_t readFull(const OpenFile &file, std::uint8_t *buffer, std::size_t size,
-                      std::int64_t offset)
-{
-    std::size_t done = 0;
-    while (done < size) {
-        const auto n = file.files().pread(file.fd(), buffer + done, size - done, offset + done);
-        if (n < 0)
-            return n;
-        if (n == 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    return static_cast<std::int64_t>(done);
-}
-
-// Writes all of it, going on after a short write (a full disk writes part, then fails);
-// gives 0 or -errno.
-std::int64_t writeFull(const OpenFile &file, const std::uint8_t *buffer, std::size_t size,
-                       std::int64_t offset)
-{
-    std::size_t written = 0;
-    while (written < size) {
-        const auto n =
-            file.files().pwrite(file.fd(), buffer + written, size - written, offset + written);
-        if (n < 0)
-            return n;
-        if (n == 0)
-            return -ENOSPC;
-        written += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
-std::int32_t wholeRecords(std::int64_t size)
+// Record positions are 32-bit: a record beyond the last such index cannot be reached, and the
+// count given out stops there. Writing at the end still uses the book's true length.
+std::int32_t reachableRecords(std::int64_t size)
 {
     return static_cast<std::int32_t>(
         std::min<std::int64_t>(size / kBookRecordSize, std::numeric_limits<std::int32_t>::max()));
@@ -143,14 +53,17 @@ public:
     {
         // No bigger than the book needs, and left uninitialised: it is read into at once.
         const std::int64_t left = std::max<std::int64_t>(file.size() - m_offset, 0);
-        m_capacity = static_cast<std::size_t>(std::clamp<std::int64_t>(
-            left, kBookRecordSize, kRecordsPerRead * kBookRecordSize));
+        m_capacity = static_cast<std::size_t>(
+            std::clamp<std::int64_t>(left, kBookRecordSize, kRecordsPerRead * kBookRecordSize));
         m_buffer.reset(new std::uint8_t[m_capacity]);
     }
 
-    // The next record's bytes, or null at the end of the book or on a read failure.
+    // The next record's bytes, or null at the end of the book (or of the reachable records)
+    // or on a read failure.
     const std::uint8_t *next()
     {
+        if (m_index + 1 >= std::numeric_limits<std::int32_t>::max())
+            return nullptr;
         if (m_filled - m_pos < static_cast<std::size_t>(kBookRecordSize) && !refill())
             return nullptr;
         const std::uint8_t *record = m_buffer.get() + m_pos;
@@ -216,47 +129,14 @@ std::optional<std::string> storedForm(std::string_view value)
     return bytes;
 }
 
-// Writes a whole record at the end (index == count). On failure the book is cut back to its
-// whole records so that no part of this one stays behind.
-Result<void> appendAt(OpenFile &file, std::int32_t count, const BookRecordBytes &bytes)
+// A book, opened after any write that failed on it earlier has been undone.
+Result<OpenFile> openBook(FileApi &files, const std::string &bookPath)
 {
-    const std::int64_t offset = std::int64_t{count} * kBookRecordSize;
-    const auto rollBack = [&](std::int64_t rc) {
-        file.files().ftruncate(file.fd(), offset);
-        file.files().fsync(file.fd());
-        return systemError(StorageFailure::WriteFailed, rc);
-    };
-    // Cut back after any failed write, even one said to have written nothing: what a failing
-    // device left is not known.
-    if (const auto rc = writeFull(file, bytes.data(), bytes.size(), offset); rc < 0)
-        return rollBack(rc);
-    if (const int rc = file.files().fsync(file.fd()); rc < 0)
-        return rollBack(rc);
-    // Once synced the record is on disk; a close error then says nothing more about it.
-    file.close();
-    return {};
-}
-
-Result<void> overwriteAt(OpenFile &file, std::int32_t index, const BookRecordBytes &bytes)
-{
-    const std::int64_t offset = std::int64_t{index} * kBookRecordSize;
-    BookRecordBytes old{};
-    const auto got = readFull(file, old.data(), old.size(), offset);
-    if (got < 0)
-        return systemError(StorageFailure::ReadFailed, got);
-    if (got != kBookRecordSize)
-        return refused(StorageFailure::NoSuchRecord);
-    const auto putBack = [&](std::int64_t rc) {
-        writeFull(file, old.data(), old.size(), offset);
-        file.files().fsync(file.fd());
-        return systemError(StorageFailure::WriteFailed, rc);
-    };
-    if (const auto rc = writeFull(file, bytes.data(), bytes.size(), offset); rc < 0)
-        return putBack(rc);
-    if (const int rc = file.files().fsync(file.fd()); rc < 0)
-        return putBack(rc);
-    file.close();
-    return {};
+    if (unusablePath(bookPath))
+        return systemError(StorageFailure::Missing, -ENOENT);
+    if (auto recovered = RecoverBook(files, bookPath); !recovered)
+        return recovered.error();
+    return OpenFile::open(files, bookPath, OpenMode::ReadWrite);
 }
 
 } // namespace
@@ -330,14 +210,12 @@ Result<void> Storage::WriteConfig(const TConfigRecord &config) const
     if (const int rc = m_files.rename(temp, target); rc < 0)
         return abandon(rc);
 
-    // The rename is durable only once the folder is synced.
-    const int dir = m_files.open(data, OpenMode::Folder);
-    if (dir < 0)
-        return systemError(StorageFailure::WriteFailed, dir);
-    const int synced = m_files.fsync(dir);
-    m_files.close(dir);
-    if (synced < 0)
-        return systemError(StorageFailure::WriteFailed, synced);
+    // The rename is durable once the folder is synced. The new file is in place already, so,
+    // as SQLite does, a folder that cannot be opened or synced does not undo the save.
+    if (const int dir = m_files.open(data, OpenMode::Folder); dir >= 0) {
+        m_files.fsync(dir);
+        m_files.close(dir);
+    }
     return {};
 }
 
@@ -378,10 +256,8 @@ Result<void> Storage::CreateBook(std::string_view name) const
     const int fd = m_files.open(path, OpenMode::CreateNew);
     if (fd < 0)
         return fd == -EEXIST ? systemError(StorageFailure::AlreadyExists, fd) : openError(fd);
-    if (const int rc = m_files.close(fd); rc < 0) {
-        m_files.unlink(path);
-        return systemError(StorageFailure::WriteFailed, rc);
-    }
+    // Nothing is written to a new book, so a failing close cannot lose anything of it.
+    m_files.close(fd);
     return {};
 }
 
@@ -392,22 +268,25 @@ Result<void> Storage::DeleteBook(std::string_view listedName) const
         listedName.find('/') != std::string_view::npos ||
         listedName.find('\0') != std::string_view::npos)
         return refused(StorageFailure::BadName);
-    if (const int rc = m_files.unlink(BookPathFor(listedName)); rc < 0)
+    const std::string path = BookPathFor(listedName);
+    if (const int rc = m_files.unlink(path); rc < 0)
         return systemError(StorageFailure::DeleteFailed, rc);
+    // What a failed write left for this book would only mislead a later book of the name.
+    m_files.unlink(UndoPathFor(path));
     return {};
 }
 
 Result<std::int32_t> Storage::RecordCount(const std::string &bookPath) const
 {
-    auto file = OpenFile::open(m_files, bookPath, OpenMode::ReadWrite);
+    auto file = openBook(m_files, bookPath);
     if (!file)
         return file.error();
-    return wholeRecords(file.value().size());
+    return reachableRecords(file.value().size());
 }
 
 Result<TBookRecord> Storage::ReadBookRecord(const std::string &bookPath, std::int32_t index) const
 {
-    auto file = OpenFile::open(m_files, bookPath, OpenMode::ReadWrite);
+    auto file = openBook(m_files, bookPath);
     if (!file)
         return file.error();
     if (index < 0)
@@ -428,15 +307,14 @@ Result<void> Storage::WriteBookRecord(const std::string &bookPath, std::int32_t 
     const auto bytes = EncodeBookRecord(record);
     if (!bytes)
         return bytes.error();
-    auto file = OpenFile::open(m_files, bookPath, OpenMode::ReadWrite);
+    auto file = openBook(m_files, bookPath);
     if (!file)
         return file.error();
-    const std::int32_t count = wholeRecords(file.value().size());
+    const std::int64_t count = file.value().size() / kBookRecordSize;
     if (index < 0 || index > count)
         return refused(StorageFailure::NoSuchRecord);
-    if (index == count)
-        return appendAt(file.value(), count, bytes.value());
-    return overwriteAt(file.value(), index, bytes.value());
+    return GuardedWrite(file.value(), bookPath, std::int64_t{index} * kBookRecordSize,
+                        bytes.value());
 }
 
 Result<void> Storage::AppendBookRecord(const std::string &bookPath, const TBookRecord &record) const
@@ -444,17 +322,19 @@ Result<void> Storage::AppendBookRecord(const std::string &bookPath, const TBookR
     const auto bytes = EncodeBookRecord(record);
     if (!bytes)
         return bytes.error();
-    auto file = OpenFile::open(m_files, bookPath, OpenMode::ReadWrite);
+    auto file = openBook(m_files, bookPath);
     if (!file)
         return file.error();
-    return appendAt(file.value(), wholeRecords(file.value().size()), bytes.value());
+    // Over a trailing part shorter than a record, if there is one.
+    return GuardedWrite(file.value(), bookPath,
+                        file.value().size() / kBookRecordSize * kBookRecordSize, bytes.value());
 }
 
 SearchOutcome Storage::SearchBook(const std::string &bookPath, SearchField field,
                                   std::string_view value) const
 {
     SearchOutcome outcome;
-    auto file = OpenFile::open(m_files, bookPath, OpenMode::ReadWrite);
+    auto file = openBook(m_files, bookPath);
     if (!file) {
         outcome.error = file.error();
         return outcome;
@@ -478,7 +358,7 @@ Result<std::optional<FoundRecord>> Storage::FindBySurname(const std::string &boo
                                                           std::string_view surname,
                                                           std::int32_t startIndex) const
 {
-    auto file = OpenFile::open(m_files, bookPath, OpenMode::ReadWrite);
+    auto file = openBook(m_files, bookPath);
     if (!file)
         return file.error();
     const auto wanted = storedForm(surname);

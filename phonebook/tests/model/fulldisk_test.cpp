@@ -41,22 +41,26 @@ protected:
 TEST_F(FullDiskTest, AnAppendThatRunsOutOfSpaceLeavesTheBookItsWholeRecords)
 {
     const auto records = sampleRecords();
+    const std::string whole = bookBytes({records[0], records[1]});
     // A whole book, and one with a trailing part that the append would have written over.
     for (const std::string &tail : {std::string(), std::string(454, 'q')}) {
-        writeFile("b.dm", bookBytes({records[0], records[1]}) + tail);
-        for (const std::int64_t space : {0, 1, 100, 545}) {
+        // Room for nothing, for part of the undo file, for it and part of the record.
+        for (const std::int64_t space : {0, 1, 100, 600, 620}) {
+            writeFile("b.dm", whole + tail);
             files.reset();
             files.setFreeSpace(space);
             const auto appended = storage().AppendBookRecord(at("b.dm"), records[2]);
             ASSERT_FALSE(appended) << space;
             EXPECT_EQ(appended.error().failure, StorageFailure::WriteFailed);
             EXPECT_EQ(appended.error().system, std::errc::no_space_on_device);
-            // Cut back to the whole records, the trailing part included.
-            EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), bookBytes({records[0], records[1]})));
+            // Untouched, or cut back to its whole records when the record was begun.
+            const std::string left = readFile("b.dm");
+            EXPECT_TRUE(left == whole + tail || left == whole) << space;
+            EXPECT_FALSE(exists("b.dm.undo"));
+            files.reset();
+            ASSERT_TRUE(storage().AppendBookRecord(at("b.dm"), records[2]));
+            EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), bookBytes(records)));
         }
-        files.reset();
-        ASSERT_TRUE(storage().AppendBookRecord(at("b.dm"), records[2]));
-        EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), bookBytes(records)));
     }
 }
 
@@ -208,7 +212,12 @@ TEST_F(TornAppendTest, AWriteThatFailsPartWayIsCutBackToTheWholeRecords)
     // Where the append writes, found by a run without faults.
     writeFile("b.dm", earlier);
     ASSERT_TRUE(storage.AppendBookRecord(at("b.dm"), next));
-    const std::int64_t write = firstCall(files.log(), "pwrite");
+    // The first write is of the undo file, the second the record.
+    const auto &log = files.log();
+    const auto first = std::find(log.begin(), log.end(), "pwrite");
+    ASSERT_NE(first, log.end());
+    const std::int64_t write = std::find(first + 1, log.end(), "pwrite") - log.begin() + 1;
+    ASSERT_LE(write, files.calls());
     for (const bool persistent : {false, true}) {
         for (std::size_t cut = 0; cut < kBookRecordSize; ++cut) {
             writeFile("b.dm", earlier);
@@ -219,14 +228,17 @@ TEST_F(TornAppendTest, AWriteThatFailsPartWayIsCutBackToTheWholeRecords)
             ASSERT_FALSE(appended) << cut;
             ASSERT_EQ(appended.error().failure, StorageFailure::WriteFailed);
             ASSERT_EQ(appended.error().system, std::errc::io_error);
-            const std::string left = readFile("b.dm");
-            // Cut back when it can; with every later call failing too, the torn part is what
-            // stays, and it is no record.
-            ASSERT_TRUE(testing::sameBytes(
-                left, persistent ? earlier + bookBytes({next}).substr(0, cut) : earlier))
+            // Cut back at once when it can; with every later call failing too, the torn part
+            // stays, no record, until the next opening of the book cuts it off.
+            ASSERT_TRUE(testing::sameBytes(readFile("b.dm"),
+                                           persistent ? earlier + bookBytes({next}).substr(0, cut)
+                                                      : earlier))
                 << cut;
-            ASSERT_EQ(recordsOf("b.dm"), records);
+            ASSERT_EQ(exists("b.dm.undo"), persistent);
             files.reset();
+            ASSERT_EQ(storage.RecordCount(at("b.dm")).value(), 3);
+            ASSERT_TRUE(testing::sameBytes(readFile("b.dm"), earlier)) << cut;
+            ASSERT_FALSE(exists("b.dm.undo"));
             ASSERT_TRUE(storage.AppendBookRecord(at("b.dm"), next));
             ASSERT_TRUE(testing::sameBytes(readFile("b.dm"), earlier + bookBytes({next})));
         }
