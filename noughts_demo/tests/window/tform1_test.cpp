@@ -59,6 +59,17 @@ TEST_F(GameWindowTest, TimersAsTheWindowIsCreated)
     }
 }
 
+TEST_F(GameWindowTest, OpensAsDesignedWithCloseButtonOnly)
+{
+    EXPECT_EQ(game->objectName(), QStringLiteral("Form1"));
+    EXPECT_EQ(game->windowTitle(), QStringLiteral("Гридаль v0.69 demo"));
+    EXPECT_EQ(game->size(), QSize(475, 248));
+    EXPECT_EQ(game->minimumSize(), game->maximumSize()) << "the window is not resizable";
+    EXPECT_TRUE(game->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(game->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(game->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+}
+
 TEST_F(GameWindowTest, EachPlaceOnTheGridServesItsCell)
 {
     struct Place {

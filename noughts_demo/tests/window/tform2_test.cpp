@@ -14,6 +14,7 @@ using SplashTest = GameFixture;
 TEST_F(SplashTest, OpensAloneWithItsTenSecondTimerRunning)
 {
     splash->show();
+    EXPECT_EQ(splash->objectName(), QStringLiteral("Form2"));
     EXPECT_EQ(splash->windowTitle(), QStringLiteral("Приветствие"));
     EXPECT_EQ(splash->size(), QSize(531, 341));
     EXPECT_FALSE(splash->windowFlags() & Qt::WindowCloseButtonHint);
