@@ -248,6 +248,13 @@ TEST_F(AddPageTest, EnterWalksDownTheFieldsToTheButton)
         EXPECT_EQ(QApplication::focusWidget(), w<QWidget>(order[i + 1])) << "Enter in " << order[i];
     }
     EXPECT_TRUE(edit("Edit8")->text().isEmpty()) << "Enter is no text";
+
+    // Enter on the button presses it, as everywhere in the window.
+    edit("Edit1")->setText("Иванов");
+    edit("Edit4")->setText("1");
+    pressEnter(w<QWidget>("Button1"));
+    EXPECT_TRUE(desk.boxes.isEmpty());
+    EXPECT_EQ(book(), recordBytes(entry("Иванов", {}, {}, "1")));
 }
 
 TEST_F(AddPageTest, EnterInTheIcqFieldStaysWhileTheButtonIsLocked)

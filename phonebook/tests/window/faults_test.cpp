@@ -133,13 +133,14 @@ protected:
                 }
                 ++injected;
                 warnings(); // each warning comes after its beep
-                for (const auto &box : desk.boxes)
-                    EXPECT_NE(box.text, texts::kBookCreated) << "a failure shown as success";
                 if (!complained && after == done) {
-                    // A fault the storage may shrug off, such as closing a file it only read.
+                    // A fault the storage may shrug off, such as closing a file it only read:
+                    // the click did all it should.
                     ++m_tolerated;
                     continue;
                 }
+                for (const auto &box : desk.boxes)
+                    EXPECT_NE(box.text, texts::kBookCreated) << "a failure shown as success";
                 EXPECT_TRUE(complained) << "a failure without a word";
                 bool allowed = after == before;
                 for (const auto &state : op.partial)
