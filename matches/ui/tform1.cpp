@@ -46,8 +46,8 @@ constexpr int kStepMs = 10;
 
 } // namespace
 
-TForm1::TForm1(desktop::Desktop &desktop, std::unique_ptr<RandomSource> random,
-               SecondsClock clock, QWidget *parent)
+TForm1::TForm1(desktop::Desktop &desktop, std::unique_ptr<RandomSource> random, SecondsClock clock,
+               QWidget *parent)
     : QMainWindow(parent), m_ui(std::make_unique<Ui::TForm1>()), m_desktop(desktop),
       m_random(random ? std::move(random) : std::make_unique<MersenneRandom>()),
       m_clock(clock ? std::move(clock) : systemSecondsClock()),
@@ -76,8 +76,8 @@ TForm1::TForm1(desktop::Desktop &desktop, std::unique_ptr<RandomSource> random,
         counter->setPixmap(m_digits[kFullBox]->pixmap());
     }
     // The captions beside the fields are as wide as their text.
-    for (QLabel *label : {m_ui->Label1, m_ui->Label2, m_ui->Label3, m_ui->Label4, m_ui->Label5,
-                          m_ui->Label6})
+    for (QLabel *label :
+         {m_ui->Label1, m_ui->Label2, m_ui->Label3, m_ui->Label4, m_ui->Label5, m_ui->Label6})
         label->adjustSize();
 
     for (QLineEdit *field : {m_ui->SX, m_ui->SX2, m_ui->Ko, m_ui->Ko2})
@@ -155,9 +155,9 @@ bool TForm1::accepted(const MoveResult &result)
         m_desktop.showMessage(this, desktop::BoxKind::Plain, texts::kAppTitle, texts::kDataError);
         break;
     case MoveOutcome::NotANumber:
-        m_desktop.showMessage(
-            this, desktop::BoxKind::Error, texts::kAppTitle,
-            texts::kNotANumber.arg(QString::fromStdString(result.failedText)) + QLatin1Char('.'));
+        m_desktop.showMessage(this, desktop::BoxKind::Error, texts::kAppTitle,
+                              texts::kNotANumber.arg(QString::fromStdString(result.failedText)) +
+                                  QLatin1Char('.'));
         break;
     }
     return false;
@@ -165,8 +165,8 @@ bool TForm1::accepted(const MoveResult &result)
 
 void TForm1::HodClick()
 {
-    const MoveResult result = m_game.TryMove(kPlayer1, m_ui->SX->text().toStdString(),
-                                             m_ui->Ko->text().toStdString());
+    const MoveResult result =
+        m_game.TryMove(kPlayer1, m_ui->SX->text().toStdString(), m_ui->Ko->text().toStdString());
     if (!accepted(result))
         return;
     syncMirrors();
@@ -178,8 +178,8 @@ void TForm1::HodClick()
 
 void TForm1::Hod2Click()
 {
-    const MoveResult result = m_game.TryMove(kPlayer2, m_ui->SX2->text().toStdString(),
-                                             m_ui->Ko2->text().toStdString());
+    const MoveResult result =
+        m_game.TryMove(kPlayer2, m_ui->SX2->text().toStdString(), m_ui->Ko2->text().toStdString());
     if (!accepted(result))
         return;
     arm(m_kur);
@@ -207,6 +207,10 @@ void TForm1::N5Click()
 
 void TForm1::N6Click()
 {
+    // The item is disabled only on the poll's next tick, which a busy event loop can hold
+    // back; the settings must not change the mode or the turn of a game in play.
+    if (m_game.GameOver != 1)
+        return;
     showModal(*m_form2);
 }
 

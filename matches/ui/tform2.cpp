@@ -13,9 +13,9 @@ TForm2::TForm2(TForm1 &main, desktop::Desktop &desktop)
     m_ui->setupUi(this);
     makeFixedDialog(this);
     showPicture(m_ui->Image1, desktop, resources::kSettings);
-    for (QWidget *w : {static_cast<QWidget *>(m_ui->RadioButton1),
-                       static_cast<QWidget *>(m_ui->RadioButton2),
-                       static_cast<QWidget *>(m_ui->pipi)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_ui->RadioButton1), static_cast<QWidget *>(m_ui->RadioButton2),
+          static_cast<QWidget *>(m_ui->pipi)})
         w->adjustSize();
     connect(m_ui->Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
     FormCreate();

@@ -80,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                  kMixed},
         MoveCase{"FractionalCount", kFull, "1", "1.5", MoveOutcome::DataError, "", kFull},
         MoveCase{"FractionalBox", kFull, "2.5", "1", MoveOutcome::DataError, "", kFull},
-        MoveCase{"WholeNumberWithDecimals", kFull, "2.0", "3", MoveOutcome::Moved, "",
-                 {5, 2, 5, 5, 5}},
+        MoveCase{
+            "WholeNumberWithDecimals", kFull, "2.0", "3", MoveOutcome::Moved, "", {5, 2, 5, 5, 5}},
         MoveCase{"EmptyCountField", kFull, "1", "", MoveOutcome::NotANumber, "", kFull},
         MoveCase{"EmptyBoxFieldReadFirst", kFull, "", "x", MoveOutcome::NotANumber, "", kFull},
         MoveCase{"LetterInBoxField", kFull, "a", "1", MoveOutcome::NotANumber, "a", kFull},
@@ -99,8 +99,11 @@ TEST(TMatchGame, NonEmptyCountCountsBoxesNotMatches)
     const struct {
         Counts boxes;
         int expected;
-    } cases[] = {{{0, 0, 0, 0, 0}, 0}, {{1, 0, 0, 0, 5}, 2}, {{5, 5, 5, 5, 5}, 5},
-                 {{0, 0, 4, 0, 0}, 1}, {{1, 1, 1, 1, 0}, 4}};
+    } cases[] = {{{0, 0, 0, 0, 0}, 0},
+                 {{1, 0, 0, 0, 5}, 2},
+                 {{5, 5, 5, 5, 5}, 5},
+                 {{0, 0, 4, 0, 0}, 1},
+                 {{1, 1, 1, 1, 0}, 4}};
     for (const auto &c : cases) {
         TMatchGame game;
         game.Boxes = c.boxes;

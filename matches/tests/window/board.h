@@ -28,7 +28,8 @@ class Board {
 public:
     static constexpr const char *kSteps[] = {"Kur", "Sta", "Win", "AI"};
 
-    Board() : form(desktop, std::make_unique<MersenneRandom>(), [] { return 1'000'000; })
+    explicit Board(std::unique_ptr<RandomSource> random = std::make_unique<MersenneRandom>())
+        : form(desktop, std::move(random), [] { return 1'000'000; })
     {
         // Dialogs are answered in place: the test's answer runs while the dialog is shown.
         form.setModalRunner([this](QDialog &dialog) {

@@ -106,8 +106,7 @@ TEST(SettingsDialog, EveryWayOfClosingAppliesTheSettings)
                 b.action("N6")->trigger();
                 EXPECT_EQ(b.form.game().Mode, twoPeople ? kModeTwoPeople : kModeComputer)
                     << way.name;
-                EXPECT_EQ(b.form.game().LastMover, opponentFirst ? kPlayer1 : kPlayer2)
-                    << way.name;
+                EXPECT_EQ(b.form.game().LastMover, opponentFirst ? kPlayer1 : kPlayer2) << way.name;
                 EXPECT_EQ(text(b.label("Typ")->text()), twoPeople ? "2" : "1");
                 EXPECT_EQ(text(b.label("pipm")->text()), opponentFirst ? "1" : "2");
             }

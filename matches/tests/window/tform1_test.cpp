@@ -260,27 +260,61 @@ TEST_P(RefusedMove, ShowsItsMessageAndTheSamePlayerMayTryAgain)
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, RefusedMove,
-    ::testing::Combine(
-        ::testing::Values(
-            Refusal{"EmptyCount", "2", "", {5, 5, 5, 5, 5}, desktop::BoxKind::Error,
-                    "'' is not a valid floating point value."},
-            Refusal{"EmptyBoxNumber", "", "2", {5, 5, 5, 5, 5}, desktop::BoxKind::Error,
-                    "'' is not a valid floating point value."},
-            Refusal{"PastedLetter", "x", "2", {5, 5, 5, 5, 5}, desktop::BoxKind::Error,
-                    "'x' is not a valid floating point value."},
-            Refusal{"PastedCyrillic", "1", "ы", {5, 5, 5, 5, 5}, desktop::BoxKind::Error,
-                    "'ы' is not a valid floating point value."},
-            Refusal{"PastedBoxZero", "0", "1", {5, 5, 5, 5, 5}, desktop::BoxKind::Plain,
-                    "Ошибка в данных"},
-            Refusal{"PastedBoxNine", "9", "1", {5, 5, 5, 5, 5}, desktop::BoxKind::Plain,
-                    "Ошибка в данных"},
-            Refusal{"PastedCountZero", "1", "0", {5, 5, 5, 5, 5}, desktop::BoxKind::Plain,
-                    "Ошибка в данных"},
-            Refusal{"CountAboveContent", "2", "4", {5, 3, 5, 5, 5}, desktop::BoxKind::Plain,
-                    "Ошибка в данных"},
-            Refusal{"EmptyBox", "3", "1", {5, 5, 0, 5, 5}, desktop::BoxKind::Plain,
-                    "Ошибка в данных"}),
-        ::testing::Values(1, 2)),
+    ::testing::Combine(::testing::Values(Refusal{"EmptyCount",
+                                                 "2",
+                                                 "",
+                                                 {5, 5, 5, 5, 5},
+                                                 desktop::BoxKind::Error,
+                                                 "'' is not a valid floating point value."},
+                                         Refusal{"EmptyBoxNumber",
+                                                 "",
+                                                 "2",
+                                                 {5, 5, 5, 5, 5},
+                                                 desktop::BoxKind::Error,
+                                                 "'' is not a valid floating point value."},
+                                         Refusal{"PastedLetter",
+                                                 "x",
+                                                 "2",
+                                                 {5, 5, 5, 5, 5},
+                                                 desktop::BoxKind::Error,
+                                                 "'x' is not a valid floating point value."},
+                                         Refusal{"PastedCyrillic",
+                                                 "1",
+                                                 "ы",
+                                                 {5, 5, 5, 5, 5},
+                                                 desktop::BoxKind::Error,
+                                                 "'ы' is not a valid floating point value."},
+                                         Refusal{"PastedBoxZero",
+                                                 "0",
+                                                 "1",
+                                                 {5, 5, 5, 5, 5},
+                                                 desktop::BoxKind::Plain,
+                                                 "Ошибка в данных"},
+                                         Refusal{"PastedBoxNine",
+                                                 "9",
+                                                 "1",
+                                                 {5, 5, 5, 5, 5},
+                                                 desktop::BoxKind::Plain,
+                                                 "Ошибка в данных"},
+                                         Refusal{"PastedCountZero",
+                                                 "1",
+                                                 "0",
+                                                 {5, 5, 5, 5, 5},
+                                                 desktop::BoxKind::Plain,
+                                                 "Ошибка в данных"},
+                                         Refusal{"CountAboveContent",
+                                                 "2",
+                                                 "4",
+                                                 {5, 3, 5, 5, 5},
+                                                 desktop::BoxKind::Plain,
+                                                 "Ошибка в данных"},
+                                         Refusal{"EmptyBox",
+                                                 "3",
+                                                 "1",
+                                                 {5, 5, 0, 5, 5},
+                                                 desktop::BoxKind::Plain,
+                                                 "Ошибка в данных"}),
+                       ::testing::Values(1, 2)),
     [](const auto &info) {
         return std::string(std::get<0>(info.param).name) + "Player" +
                std::to_string(std::get<1>(info.param));
@@ -417,6 +451,28 @@ TEST(TurnChain, SettingsItemIsOnlyEnabledWhileNoGameIsInPlay)
     // The poll also runs by itself on its timer.
     b.form.N4Click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !n6->isEnabled(); }, 2000));
+}
+
+TEST(TurnChain, SettingsCannotBeOpenedDuringAGameBeforeThePollHasRun)
+{
+    Board b;
+    b.form.N4Click();
+    b.step("Kur");
+    b.step("Sta");
+    ASSERT_TRUE(b.armed("AI")); // the computer is to open ...
+    ASSERT_TRUE(b.action("N6")->isEnabled());
+    // ... and a quick hand picks "Параметры" to play two people without the opponent first.
+    b.answer = [](QDialog &d) {
+        d.findChild<QRadioButton *>("RadioButton2")->setChecked(true);
+        d.findChild<QCheckBox *>("pipi")->setChecked(false);
+        d.close();
+    };
+    b.action("N6")->trigger();
+    EXPECT_TRUE(b.shownDialogs.empty());
+    EXPECT_EQ(b.form.game().Mode, kModeComputer);
+    EXPECT_EQ(b.form.game().LastMover, kPlayer1);
+    b.step("AI");
+    EXPECT_EQ(b.form.game().LastMover, kPlayer2) << "the computer made its opening move";
 }
 
 TEST(TurnChain, ComputerTakingTheLastMatchLosesAndPlayerOneIsNotEnabledAgain)
@@ -619,8 +675,8 @@ TEST(WholeGame, AgainstTheComputerEndsWithAWinner)
         }
         EXPECT_TRUE(b.label("Wine")->isVisible());
         EXPECT_EQ(b.form.game().NonEmptyCount(), 0);
-        const std::string expected = b.form.game().Winner() == kPlayer1 ? "Победил Игрок"
-                                                                         : "Победил Компьютер";
+        const std::string expected =
+            b.form.game().Winner() == kPlayer1 ? "Победил Игрок" : "Победил Компьютер";
         EXPECT_EQ(text(b.label("Wine")->text()), expected);
         EXPECT_TRUE(b.desktop.boxes.isEmpty());
     }
