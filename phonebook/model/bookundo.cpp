@@ -168,28 +168,33 @@ Result<void> GuardedWrite(const OpenFile &book, const std::string &bookPath, std
             return refused(StorageFailure::NoSuchRecord);
     }
 
-    // CreateNew: an undo file there already belongs to a write in progress elsewhere.
+    // CreateNew: an undo file there already belongs to a write in progress elsewhere. In a
+    // folder we may not create files in, the book is still written (as it always could be),
+    // and a failure is then only put back at once.
     const std::string path = UndoPathFor(bookPath);
     const int fd = files.open(path, OpenMode::CreateNew);
-    if (fd < 0)
+    const bool withUndoFile = fd >= 0;
+    if (!withUndoFile && fd != -EACCES && fd != -EPERM)
         return systemError(StorageFailure::WriteFailed, fd);
     const OpenFile held = OpenFile::adopt(files, fd);
-    const UndoImage image = encode(undo);
-    const auto abandon = [&](std::int64_t rc) {
-        files.unlink(path);
-        return systemError(StorageFailure::WriteFailed, rc);
-    };
-    if (const int rc = files.lock(held.fd()); rc < 0)
-        return abandon(rc);
-    if (const auto rc = writeFull(held, image.data(), image.size(), 0); rc < 0)
-        return abandon(rc);
-    if (const int rc = files.fsync(held.fd()); rc < 0)
-        return abandon(rc);
+    if (withUndoFile) {
+        const UndoImage image = encode(undo);
+        const auto abandon = [&](std::int64_t rc) {
+            files.unlink(path);
+            return systemError(StorageFailure::WriteFailed, rc);
+        };
+        if (const int rc = files.lock(held.fd()); rc < 0)
+            return abandon(rc);
+        if (const auto rc = writeFull(held, image.data(), image.size(), 0); rc < 0)
+            return abandon(rc);
+        if (const int rc = files.fsync(held.fd()); rc < 0)
+            return abandon(rc);
+    }
 
     // From here the book changes. Put it back at once where possible; else the undo file,
     // left in place, puts it back at its next opening.
     const auto putBack = [&](std::int64_t rc) {
-        if (apply(book, offset + kBookRecordSize, undo) == 0)
+        if (apply(book, offset + kBookRecordSize, undo) == 0 && withUndoFile)
             files.unlink(path);
         return systemError(StorageFailure::WriteFailed, rc);
     };
@@ -197,6 +202,8 @@ Result<void> GuardedWrite(const OpenFile &book, const std::string &bookPath, std
         return putBack(rc);
     if (const int rc = files.fsync(book.fd()); rc < 0)
         return putBack(rc);
+    if (!withUndoFile)
+        return {};
     // Deleting the undo file confirms the write.
     if (const int rc = files.unlink(path); rc < 0)
         return putBack(rc);

@@ -59,7 +59,7 @@ public:
 
     bool ok() const { return !m_error; }
     explicit operator bool() const { return ok(); }
-    const StorageError &error() const { return *m_error; }
+    const StorageError &error() const { return m_error.value(); }
 
 private:
     std::optional<StorageError> m_error;
