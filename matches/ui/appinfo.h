@@ -1,10 +1,10 @@
 #pragma once
 
-class QCoreApplication;
+class QApplication;
 
 namespace matches {
 
-/// Gives the application object its title and version information.
-void applyApplicationInfo(QCoreApplication &app);
+/// Gives the application object its title, version information and icon.
+void applyApplicationInfo(QApplication &app);
 
 } // namespace matches

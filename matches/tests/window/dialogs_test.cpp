@@ -4,6 +4,7 @@
 #include "ui/tform3.h"
 #include "ui/tform4.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -200,9 +201,10 @@ TEST(AboutBox, LinkLabelsOpenMailAndWebThroughTheDesktop)
     EXPECT_EQ(memo->verticalScrollBar()->maximum(), 0) << "the credits fit without scrolling";
 }
 
-TEST(Application, CarriesItsTitleAndVersionInformation)
+TEST(Application, CarriesItsTitleVersionInformationAndIcon)
 {
-    QCoreApplication *app = QCoreApplication::instance();
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    ASSERT_NE(app, nullptr);
     const QString name = app->applicationName(), version = app->applicationVersion();
     applyApplicationInfo(*app);
     EXPECT_EQ(text(app->applicationName()), "Тарвичи");
@@ -211,8 +213,11 @@ TEST(Application, CarriesItsTitleAndVersionInformation)
     EXPECT_TRUE(app->property("comment").toString().contains(QStringLiteral("Справка")));
     EXPECT_TRUE(QGuiApplication::applicationDisplayName() == app->applicationName())
         << "no display name that would be appended to dialog captions";
+    const QList<QSize> sizes = QApplication::windowIcon().availableSizes();
+    EXPECT_TRUE(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(32, 32)));
     app->setApplicationName(name);
     app->setApplicationVersion(version);
+    QApplication::setWindowIcon({});
 }
 
 } // namespace
