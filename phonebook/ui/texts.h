@@ -9,7 +9,8 @@ namespace phonebook::texts {
 inline const QString kAppTitle = QStringLiteral("Dialmir v 4.0");
 
 // Adding a record, and saving on the edit page when the book cannot be reached.
-inline const QString kSettingsNotSaved = QStringLiteral("Настройки не сохранены!!!Зайдите в опции!!!");
+inline const QString kSettingsNotSaved =
+    QStringLiteral("Настройки не сохранены!!!Зайдите в опции!!!");
 inline const QString kNoBookFile = QStringLiteral("Файл книги не указан, зайдите в опции!!!");
 inline const QString kRequiredMissing =
     QStringLiteral("Не указан обязательный параметр!!!Прочтите справку!!!");

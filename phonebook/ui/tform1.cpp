@@ -15,12 +15,14 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStyle>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace phonebook {
 namespace {
@@ -53,8 +55,14 @@ bool isForbiddenInName(QChar key)
     return QStringLiteral("\"*/:<>?\\|").contains(key);
 }
 
-QString qs(const std::string &utf8) { return QString::fromStdString(utf8); }
-std::string std8(const QString &text) { return text.toStdString(); }
+QString qs(const std::string &utf8)
+{
+    return QString::fromStdString(utf8);
+}
+std::string std8(const QString &text)
+{
+    return text.toStdString();
+}
 
 QString describe(const StorageError &error)
 {
@@ -102,7 +110,8 @@ TForm1::TForm1(desktop::Desktop &desktop, FileApi &files, QWidget *parent)
     // The options page wears the system's tool-tip colour, which a style sheet cannot name.
     const QString infoColour = palette().color(QPalette::ToolTipBase).name();
     m_ui->GroupBox3->setStyleSheet(
-        QStringLiteral("#GroupBox3 { background-color: %1; } #GroupBox3::title { background-color: %1; }")
+        QStringLiteral(
+            "#GroupBox3 { background-color: %1; } #GroupBox3::title { background-color: %1; }")
             .arg(infoColour));
 
     m_ui->Memo2->setPlainText(texts::kHelpLines.join(QLatin1Char('\n')));
@@ -367,9 +376,9 @@ void TForm1::Timer1Timer()
     }
     // Tick on only while a tick can change something: the confirmation is kept in front, and
     // a scan running behind a hidden edit page is wiped again. A menu change re-arms the timer.
-    const bool needed = m_ui->RadioButton6->isChecked() ||
-                        (!m_ui->RadioButton3->isChecked() &&
-                         (m_timer3->isActive() || m_timer4->isActive()));
+    const bool needed =
+        m_ui->RadioButton6->isChecked() ||
+        (!m_ui->RadioButton3->isChecked() && (m_timer3->isActive() || m_timer4->isActive()));
     if (!needed)
         m_timer1->stop();
 }
@@ -490,7 +499,7 @@ void TForm1::Button1Click()
     const Result<void> appended = m_storage->AppendBookRecord(m_config.BookPath, record);
     if (!appended) {
         warn(appended.error().failure == StorageFailure::Unencodable ? texts::kTextNotStorable
-                                                                      : texts::kSettingsNotSaved);
+                                                                     : texts::kSettingsNotSaved);
     }
 }
 
@@ -688,8 +697,8 @@ void TForm1::Timer4Timer()
 {
     if (!readConfig())
         return;
-    const Result<std::optional<FoundRecord>> found = m_storage->FindBySurname(
-        m_config.BookPath, std8(m_ui->Edit9->text()), m_lookupPosition);
+    const Result<std::optional<FoundRecord>> found =
+        m_storage->FindBySurname(m_config.BookPath, std8(m_ui->Edit9->text()), m_lookupPosition);
     if (!found || !found.value())
         return;
     showRecord(found.value()->record);
@@ -728,7 +737,7 @@ void TForm1::Button8Click()
         m_storage->WriteBookRecord(m_config.BookPath, m_lookupPosition - 1, record);
     if (!written) {
         warn(written.error().failure == StorageFailure::Unencodable ? texts::kTextNotStorable
-                                                                     : texts::kSettingsNotSaved);
+                                                                    : texts::kSettingsNotSaved);
         return;
     }
     for (QLineEdit *edit : m_editEdits)
@@ -850,7 +859,7 @@ void TForm1::Button4Click()
     const Result<TConfigRecord> config = m_storage->MakeConfig(std8(chosen.first()->text()));
     if (!config) {
         warn(config.error().failure == StorageFailure::Unencodable ? texts::kTextNotStorable
-                                                                    : texts::kPathTooLong);
+                                                                   : texts::kPathTooLong);
         return;
     }
     const Result<void> written = m_storage->WriteConfig(config.value());

@@ -214,8 +214,11 @@ struct TypingCase {
 TEST_F(AddPageTest, PhoneAndIcqFieldsKeepOnlyDigitsAndTheMinus)
 {
     const TypingCase cases[] = {
-        {"Edit4", "12a-3", "12-3"},   {"Edit8", "5б-x7", "5-7"},     {"Edit4", "+7 (495)", "7495"},
-        {"Edit1", "Щукин-2", "Щукин-2"}, {"Edit5", "mail@дом.рф", "mail@дом.рф"},
+        {"Edit4", "12a-3", "12-3"},
+        {"Edit8", "5б-x7", "5-7"},
+        {"Edit4", "+7 (495)", "7495"},
+        {"Edit1", "Щукин-2", "Щукин-2"},
+        {"Edit5", "mail@дом.рф", "mail@дом.рф"},
     };
     startWithBook();
     for (const TypingCase &c : cases) {

@@ -94,8 +94,8 @@ TEST_F(BadFilesTest, DamagedConfigurationsNeverLeadAnywhereButTheBookTheyName)
             EXPECT_TRUE(desk.boxes.isEmpty());
             EXPECT_EQ(readFile(data("home.dm")).size(), 2 * kBookRecordSize);
         } else {
-            const QString expected = QByteArray(202, '\0') == c.bytes ? texts::kNoBookFile
-                                                                      : texts::kSettingsNotSaved;
+            const QString expected =
+                QByteArray(202, '\0') == c.bytes ? texts::kNoBookFile : texts::kSettingsNotSaved;
             EXPECT_EQ(warnings().value(0), expected);
             EXPECT_EQ(readFile(data("home.dm")).size(), kBookRecordSize);
         }
@@ -131,7 +131,8 @@ TEST_F(BadFilesTest, TornAndRandomBooksReadAsWholeRecordsAndMendOnTheNextAppend)
     }
     for (const QString &line : searchSurname("x"))
         EXPECT_LE(line.size(), 6 * 90 + 5);
-    EXPECT_EQ(readFile(data("home.dm")).size(), 10 * kBookRecordSize + 17) << "reading changes nothing";
+    EXPECT_EQ(readFile(data("home.dm")).size(), 10 * kBookRecordSize + 17)
+        << "reading changes nothing";
 }
 
 TEST_F(BadFilesTest, OddBookNamesAreListedChosenAndDeletedAsTheyAre)

@@ -54,8 +54,7 @@ protected:
     /// Starts the window (FormCreate runs), shows it, and runs the first ticks of both polls.
     TForm1 &start();
 
-    template <typename T>
-    T *w(const char *name) const
+    template <typename T> T *w(const char *name) const
     {
         T *widget = form->findChild<T *>(QLatin1String(name));
         EXPECT_NE(widget, nullptr) << name;

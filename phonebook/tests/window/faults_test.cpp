@@ -103,7 +103,8 @@ protected:
         int injected = 0;
         for (const FaultMode &mode : kModes) {
             for (int n = 1;; ++n) {
-                SCOPED_TRACE(::testing::Message() << op.name << ", " << mode.name << ", call " << n);
+                SCOPED_TRACE(::testing::Message()
+                             << op.name << ", " << mode.name << ", call " << n);
                 form.reset();
                 restore();
                 faults.reset();
@@ -187,44 +188,43 @@ TEST_F(FaultRunTest, AddingUnderFaults)
 TEST_F(FaultRunTest, SavingOnTheEditPageUnderFaults)
 {
     const TBookRecord changed = entry("Петров", "", "", "999");
-    const int injected = run({"saving a record",
-                              [&] {
-                                  select("RadioButton3");
-                                  edit("Edit9")->setText("Петров");
-                                  form->Button7Click();
-                                  form->Timer3Timer();
-                                  ASSERT_EQ(form->lookupPosition(), 2);
-                                  edit("Edit13")->setText("999");
-                              },
-                              [&] { form->Button8Click(); },
-                              [&](Files files) {
-                                  files["home.dm"].replace(kBookRecordSize, kBookRecordSize,
-                                                           recordBytes(changed));
-                                  return files;
-                              },
-                              {kWholeNewState}});
+    const int injected =
+        run({"saving a record",
+             [&] {
+                 select("RadioButton3");
+                 edit("Edit9")->setText("Петров");
+                 form->Button7Click();
+                 form->Timer3Timer();
+                 ASSERT_EQ(form->lookupPosition(), 2);
+                 edit("Edit13")->setText("999");
+             },
+             [&] { form->Button8Click(); },
+             [&](Files files) {
+                 files["home.dm"].replace(kBookRecordSize, kBookRecordSize, recordBytes(changed));
+                 return files;
+             },
+             {kWholeNewState}});
     EXPECT_GT(injected, 0);
 }
 
 TEST_F(FaultRunTest, BlankingARecordUnderFaults)
 {
-    const int injected = run({"blanking a record",
-                              [&] {
-                                  select("RadioButton3");
-                                  edit("Edit9")->setText("Иванов");
-                                  form->Button7Click();
-                                  form->Timer3Timer();
-                                  for (const char *field :
-                                       {"Edit10", "Edit11", "Edit12", "Edit13", "Edit14", "Edit15"})
-                                      edit(field)->clear();
-                              },
-                              [&] { form->Button8Click(); },
-                              [&](Files files) {
-                                  files["home.dm"].replace(0, kBookRecordSize,
-                                                           recordBytes(entry("")));
-                                  return files;
-                              },
-                              {kWholeNewState}});
+    const int injected = run(
+        {"blanking a record",
+         [&] {
+             select("RadioButton3");
+             edit("Edit9")->setText("Иванов");
+             form->Button7Click();
+             form->Timer3Timer();
+             for (const char *field : {"Edit10", "Edit11", "Edit12", "Edit13", "Edit14", "Edit15"})
+                 edit(field)->clear();
+         },
+         [&] { form->Button8Click(); },
+         [&](Files files) {
+             files["home.dm"].replace(0, kBookRecordSize, recordBytes(entry("")));
+             return files;
+         },
+         {kWholeNewState}});
     EXPECT_GT(injected, 0);
 }
 
@@ -250,8 +250,7 @@ TEST_F(FaultRunTest, SavingSettingsUnderFaults)
 
 TEST_F(FaultRunTest, CreatingUnderFaults)
 {
-    Operation op{"creating",
-                 [&] { edit("Edit6")->setText("новая"); },
+    Operation op{"creating", [&] { edit("Edit6")->setText("новая"); },
                  [&] { form->Button2Click(); },
                  [&](Files files) {
                      files["новая.dm"] = {};

@@ -322,8 +322,7 @@ TEST_F(FrameTest, EveryEditFieldIsNamedAfterItsCaption)
     start();
     for (QLabel *label : form->findChildren<QLabel *>()) {
         if (auto *field = qobject_cast<QLineEdit *>(label->buddy())) {
-            EXPECT_EQ(field->accessibleName(), label->text())
-                << label->objectName().toStdString();
+            EXPECT_EQ(field->accessibleName(), label->text()) << label->objectName().toStdString();
         }
     }
     for (QLineEdit *field : form->findChildren<QLineEdit *>())

@@ -93,7 +93,10 @@ TEST_F(OptionsPageTest, CreateRefusesWhatItCannotMakeAndNeverEmptiesABook)
         EXPECT_EQ(warnings(), QStringList{c.message}) << c.what;
     }
     EXPECT_EQ(readFile(data("work.dm")), work);
-    EXPECT_EQ(QDir(data()).entryList({"*"}, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).filter(".dm"), QStringList{"work.dm"});
+    EXPECT_EQ(QDir(data())
+                  .entryList({"*"}, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                  .filter(".dm"),
+              QStringList{"work.dm"});
     EXPECT_FALSE(QFile::exists(base() + "/up.dm"));
 }
 
@@ -230,7 +233,8 @@ TEST_F(OptionsPageTest, SaveSettingsWritesTheChoiceAndUnlocksTheBookButtons)
     for (const char *button : {"Button1", "Button6", "Button7"})
         EXPECT_TRUE(w<QPushButton>(button)->isEnabled()) << button;
     form->Timer5Timer();
-    EXPECT_TRUE(w<QPushButton>("Button1")->isEnabled()) << "the poll keeps them while the file is there";
+    EXPECT_TRUE(w<QPushButton>("Button1")->isEnabled())
+        << "the poll keeps them while the file is there";
     EXPECT_EQ(form->currentConfig().BookName, "work.dm");
 }
 

@@ -64,7 +64,8 @@ TEST_F(SearchPageTest, OnlyExactMatchesOfTheChosenFieldAreListedInFileOrder)
     });
     const QString nothing = texts::kNothingFound;
     const SearchCase cases[] = {
-        {"RadioButton7", "Иванов",
+        {"RadioButton7",
+         "Иванов",
          {"Иванов Иван Иванович 111 ivan@x.ru 1001", "Иванов Павел   pavel@x.ru "}},
         {"RadioButton7", "иванов", {"иванов   333  "}},
         {"RadioButton7", "Иван", {nothing}},

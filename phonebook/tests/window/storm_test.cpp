@@ -36,8 +36,7 @@ struct StormFigures {
 
 // Characters a user may throw at the fields: Latin, digits, Cyrillic, the nine a book name
 // may not hold, and some that Windows-1251 cannot store.
-const QString kTyped = QStringLiteral(
-    "abzAZ09-+@. ЖжЯяЁёБбЩщ\"*/:<>?\\|ß漢€№😀");
+const QString kTyped = QStringLiteral("abzAZ09-+@. ЖжЯяЁёБбЩщ\"*/:<>?\\|ß漢€№😀");
 
 struct KeyStroke {
     Qt::Key key;
@@ -45,13 +44,13 @@ struct KeyStroke {
     const char *text;
 };
 const KeyStroke kControlKeys[] = {
-    {Qt::Key_Return, Qt::NoModifier, "\r"},    {Qt::Key_Backspace, Qt::NoModifier, "\b"},
-    {Qt::Key_Tab, Qt::NoModifier, "\t"},       {Qt::Key_Delete, Qt::NoModifier, ""},
-    {Qt::Key_Left, Qt::NoModifier, ""},        {Qt::Key_Home, Qt::NoModifier, ""},
-    {Qt::Key_End, Qt::NoModifier, ""},         {Qt::Key_Escape, Qt::NoModifier, "\x1b"},
-    {Qt::Key_A, Qt::ControlModifier, "\x01"},  {Qt::Key_C, Qt::ControlModifier, "\x03"},
-    {Qt::Key_V, Qt::ControlModifier, "\x16"},  {Qt::Key_X, Qt::ControlModifier, "\x18"},
-    {Qt::Key_Z, Qt::ControlModifier, "\x1a"},  {Qt::Key_Insert, Qt::ShiftModifier, ""},
+    {Qt::Key_Return, Qt::NoModifier, "\r"},   {Qt::Key_Backspace, Qt::NoModifier, "\b"},
+    {Qt::Key_Tab, Qt::NoModifier, "\t"},      {Qt::Key_Delete, Qt::NoModifier, ""},
+    {Qt::Key_Left, Qt::NoModifier, ""},       {Qt::Key_Home, Qt::NoModifier, ""},
+    {Qt::Key_End, Qt::NoModifier, ""},        {Qt::Key_Escape, Qt::NoModifier, "\x1b"},
+    {Qt::Key_A, Qt::ControlModifier, "\x01"}, {Qt::Key_C, Qt::ControlModifier, "\x03"},
+    {Qt::Key_V, Qt::ControlModifier, "\x16"}, {Qt::Key_X, Qt::ControlModifier, "\x18"},
+    {Qt::Key_Z, Qt::ControlModifier, "\x1a"}, {Qt::Key_Insert, Qt::ShiftModifier, ""},
 };
 
 using Tick = void (TForm1::*)();
@@ -107,7 +106,8 @@ protected:
             QWidget *target = candidates[pick(static_cast<int>(candidates.size()))];
             if (auto *list = qobject_cast<QListWidget *>(target))
                 target = list->viewport();
-            const QPoint at(pick(std::max(1, target->width())), pick(std::max(1, target->height())));
+            const QPoint at(pick(std::max(1, target->width())),
+                            pick(std::max(1, target->height())));
             QTest::mouseClick(target, Qt::LeftButton, {}, at);
             return;
         }
@@ -121,7 +121,8 @@ protected:
     {
         ++m_figures.keys;
         QWidget *target = QApplication::focusWidget();
-        const bool ours = target && (form->isAncestorOf(target) || form->form2().isAncestorOf(target));
+        const bool ours =
+            target && (form->isAncestorOf(target) || form->form2().isAncestorOf(target));
         if (!ours || chance(20)) {
             const QList<QLineEdit *> fields = form->findChildren<QLineEdit *>();
             target = fields[pick(static_cast<int>(fields.size()))];
@@ -131,8 +132,8 @@ protected:
         if (chance(70)) {
             const QString ch = kTyped.mid(pick(static_cast<int>(kTyped.size())), 1);
             if (ch.at(0).isHighSurrogate() || ch.at(0).isLowSurrogate()) {
-                QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown,
-                                    QStringLiteral("😀"), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QStringLiteral("😀"),
+                                    Qt::NoModifier);
             } else {
                 QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, ch, Qt::NoModifier);
             }
