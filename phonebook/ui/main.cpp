@@ -4,6 +4,7 @@
 #include "desktop/qtdesktop.h"
 
 #include <QApplication>
+#include <QScreen>
 
 int main(int argc, char **argv)
 {
@@ -11,6 +12,9 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(phonebook::texts::kAppTitle);
     desktop::QtDesktop desktop;
     phonebook::TForm1 window(desktop);
+    // Centred for when it is restored; it opens maximised.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        window.move(screen->availableGeometry().center() - window.rect().center());
     window.showMaximized();
     return app.exec();
 }
