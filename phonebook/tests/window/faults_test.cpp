@@ -89,6 +89,7 @@ protected:
     }
 
     int m_tolerated = 0;
+    int m_partial = 0;
     // Marks the whole new record as a state a failure may leave: a disk that fails for good
     // once the record is written also fails the sync and the undoing of it.
     const std::function<Files(const Files &)> kWholeNewState = [this](const Files &before) {
@@ -144,17 +145,23 @@ protected:
                     EXPECT_NE(box.text, texts::kBookCreated) << "a failure shown as success";
                 EXPECT_TRUE(complained) << "a failure without a word";
                 bool allowed = after == before;
-                for (const auto &state : op.partial)
-                    allowed |= after == state(before);
+                for (const auto &state : op.partial) {
+                    if (after != before && after == state(before)) {
+                        allowed = true;
+                        ++m_partial;
+                    }
+                }
                 EXPECT_TRUE(allowed) << "a failed click left " << summary(after).toStdString()
                                      << "; before it: " << summary(before).toStdString();
                 if (::testing::Test::HasFailure() || n > 200)
                     return injected;
             }
         }
-        std::printf("%s: %d clicks with a fault injected, %d of them shrugged off\n", op.name,
-                    injected, m_tolerated);
+        std::printf("%s: %d clicks with a fault injected, %d of them shrugged off, %d left the "
+                    "change in place while saying it failed\n",
+                    op.name, injected, m_tolerated, m_partial);
         m_tolerated = 0;
+        m_partial = 0;
         return injected;
     }
 
