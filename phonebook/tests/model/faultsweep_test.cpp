@@ -45,6 +45,8 @@ std::string differences(const FolderView &actual, const FolderView &expected)
 
 class FaultSweepTest : public testing::BookFolder {
 protected:
+    std::int64_t m_runs = 0;
+
     struct Operation {
         const char *name;
         std::function<void()> prepare; // on top of the standard folder
@@ -118,6 +120,7 @@ protected:
                     files.setTornBytes(100);
                     files.failAt(n, persistent, error);
                     const auto result = op.run(storage);
+                    ++m_runs;
                     const auto log = files.log();
                     injected += files.faultsInjected();
                     if (files.faultsInjected() == 0) {
@@ -179,7 +182,7 @@ TEST_F(FaultSweepTest, EveryFailedCallLeavesTheFilesAsTheyWereOrAsTheCallLeftThe
     for (const auto &op : operations)
         injected += sweep(op);
     RecordProperty("faults_injected", std::to_string(injected));
-    std::cout << "faults injected: " << injected << "\n";
+    std::cout << "faults injected: " << injected << " in " << m_runs << " runs\n";
 }
 
 TEST_F(FaultSweepTest, TheConfigurationIsSyncedBeforeItsRenameAndTheFolderAfter)
