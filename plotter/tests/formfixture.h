@@ -3,7 +3,9 @@
 #include "desktop/fakedesktop.h"
 #include "ui/tform1.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,10 +51,16 @@ protected:
             QTest::keyClick(list, Qt::Key_Up);
     }
 
+    /// Types a text into a field, or pastes it with Ctrl+V when it is long.
     void type(const char *name, const QString &text)
     {
         QLineEdit *edit = field(name);
         edit->clear();
+        if (text.size() > 64) {
+            QGuiApplication::clipboard()->setText(text);
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            return;
+        }
         for (const QChar ch : text)
             QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), {});
     }
