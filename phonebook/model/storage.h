@@ -53,9 +53,9 @@ public:
     Result<TConfigRecord> ReadConfig() const;
 
     /// Replaces "Config.cfg" with one record, atomically: a temporary file in the data folder,
-    /// written, synced and renamed over the old one, then the folder synced. Texts that do not
-    /// fit are refused before anything is touched. A failure before the rename leaves the old
-    /// file; a failure syncing the folder after it is reported, though the new file is in place.
+    /// written, synced and renamed over the old one, then the folder synced (a failure of that
+    /// last sync does not undo the save, as in SQLite). Texts that do not fit are refused
+    /// before anything is touched; any failure leaves the old file whole.
     Result<void> WriteConfig(const TConfigRecord &config) const;
 
     /// Whether an entry named "Config.cfg", of any kind, is in the data folder.
@@ -84,13 +84,17 @@ public:
 
     /// Writes one record at index; index equal to the record count appends (as
     /// AppendBookRecord); beyond it NoSuchRecord. Each field is cut to 90 characters; a text
-    /// Windows-1251 cannot hold is refused before the book is opened. A failed write in place
-    /// puts the old record back.
+    /// Windows-1251 cannot hold is refused before the book is opened. A failed write leaves the
+    /// book as it was (see below).
     Result<void> WriteBookRecord(const std::string &bookPath, std::int32_t index,
                                  const TBookRecord &record) const;
 
     /// Writes the record at byte 546 x record count of an existing book (a missing book is not
     /// created) and syncs it. A failed write cuts the book back to its whole records.
+    ///
+    /// Both writes keep an undo file beside the book ("<book>.undo") until the record is
+    /// synced; should a failed write not be put back at once, the next opening of the book by
+    /// any operation puts it back.
     Result<void> AppendBookRecord(const std::string &bookPath, const TBookRecord &record) const;
 
     /// Every record whose field equals value exactly (same characters, case and blanks
