@@ -114,8 +114,8 @@ std::string numberText(Real value, int precision, std::string_view decimalSepara
     if (value == 0)
         return "0";
     char buffer[64];
-    const std::to_chars_result result = std::to_chars(
-        buffer, buffer + sizeof buffer, value, std::chars_format::general, precision);
+    const std::to_chars_result result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, precision);
     std::string text;
     for (const char *p = buffer; p != result.ptr; ++p) {
         if (*p == '.')

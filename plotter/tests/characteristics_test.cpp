@@ -133,7 +133,7 @@ const TextCase kTextCases[] = {
     {3, true, ",", "3"},
     {-0.5, true, ",", "-0,5"},
     {-0.5, true, ".", "-0.5"},
-    {0.1, true, ",", "0,1"},        // the float's 0.100000001 cut to 7 digits
+    {0.1, true, ",", "0,1"}, // the float's 0.100000001 cut to 7 digits
     {1.0 / 3, true, ",", "0,3333333"},
     {1.0 / 3, false, ",", "0,333333333333333"},
     {1234567, true, ".", "1234567"},

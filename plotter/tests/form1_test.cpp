@@ -90,7 +90,7 @@ TEST_F(Form1, ChoosingAKindShowsItsFieldsAndKeepsHiddenTexts)
     const struct {
         int position;
         bool a, b, c, z;
-    } cases[] = {{5, true, true, true, true}, {0, true, true, true, false},
+    } cases[] = {{5, true, true, true, true},   {0, true, true, true, false},
                  {1, false, true, true, false}, {2, false, true, true, false},
                  {3, false, true, true, false}, {4, false, true, true, false},
                  {5, true, true, true, true}};
@@ -137,7 +137,7 @@ struct RefusalCase {
     const char *name;
     int position;
     const char *a, *b, *c, *z;
-    bool badData;     // "Ошибочные данные" rather than "Ошибка вычисления"
+    bool badData; // "Ошибочные данные" rather than "Ошибка вычисления"
     const char *text; // the message
     const char *cleared;
     bool focusToB;
@@ -163,8 +163,8 @@ TEST_P(Refusals, ShowTheMessageAndApplyTheFieldAction)
         const bool cleared = r.cleared && qstrcmp(r.cleared, name) == 0;
         EXPECT_EQ(field(name)->text(), cleared ? QString() : QString::fromUtf8(text)) << name;
     }
-    QWidget *expectedFocus = r.focusToB ? static_cast<QWidget *>(field("b"))
-                                        : child<QWidget>("Command1");
+    QWidget *expectedFocus =
+        r.focusToB ? static_cast<QWidget *>(field("b")) : child<QWidget>("Command1");
     EXPECT_EQ(form->focusWidget(), expectedFocus);
     EXPECT_EQ(form->selectedPosition(), r.position) << "the choice stays";
     EXPECT_EQ(blackPoints(), points) << "nothing drawn";
@@ -174,11 +174,10 @@ TEST_P(Refusals, ShowTheMessageAndApplyTheFieldAction)
 const RefusalCase kRefusals[] = {
     {"ParabolaMissingA", 0, "", "1", "1", "", false, "Один из параметров не введен", nullptr,
      false},
-    {"PowerMissingZ", 5, "1", "1", "1", "", false, "Один из параметров не введен", nullptr,
-     false},
+    {"PowerMissingZ", 5, "1", "1", "1", "", false, "Один из параметров не введен", nullptr, false},
     {"ParabolaZeroA", 0, "0", "1", "1", "", false, "a не может равняться нулю", "a", false},
-    {"ParabolaZeroWithSeparator", 0, "0.0", "1", "1", "", false, "a не может равняться нулю",
-     "a", false},
+    {"ParabolaZeroWithSeparator", 0, "0.0", "1", "1", "", false, "a не может равняться нулю", "a",
+     false},
     {"LinearZeroB", 1, "", "0", "1", "", false,
      "b не может равняться 0, т.к. получается функция другого типа", "b", false},
     {"SineZeroB", 2, "", "0", "1", "", false,
@@ -187,10 +186,10 @@ const RefusalCase kRefusals[] = {
      "b не может равняться 0, т.к. получается функция другого типа", "b", true},
     {"HyperbolaZeroB", 4, "", "0e3", "1", "", false,
      "b не может равняться 0, т.к. получается функция другого типа", "b", true},
-    {"ParabolaBadA", 0, "два", "1", "1", "", true, "Проверьте правильность ввода данных",
-     nullptr, false},
-    {"ParabolaBlankA", 0, "   ", "1", "1", "", true, "Проверьте правильность ввода данных",
-     nullptr, false},
+    {"ParabolaBadA", 0, "два", "1", "1", "", true, "Проверьте правильность ввода данных", nullptr,
+     false},
+    {"ParabolaBlankA", 0, "   ", "1", "1", "", true, "Проверьте правильность ввода данных", nullptr,
+     false},
     {"ParabolaBadBFailsAtTheFirstSample", 0, "1", "x", "1", "", true,
      "Проверьте правильность ввода данных", nullptr, false},
     {"LinearBadC", 1, "", "2", "1,5", "", true, "Проверьте правильность ввода данных", nullptr,
@@ -199,8 +198,8 @@ const RefusalCase kRefusals[] = {
      nullptr, false},
     {"PowerZ15", 5, "1", "0", "0", "15", true, "Проверьте правильность ввода данных", nullptr,
      false},
-    {"ParabolaHugeA", 0, "1e34", "0", "0", "", true, "Проверьте правильность ввода данных",
-     nullptr, false},
+    {"ParabolaHugeA", 0, "1e34", "0", "0", "", true, "Проверьте правильность ввода данных", nullptr,
+     false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Refusals, testing::ValuesIn(kRefusals),
@@ -240,7 +239,8 @@ TEST_P(Characteristics, AreWrittenAfterACompleteSweep)
           QString::fromUtf8(x.z));
     EXPECT_TRUE(desk.boxes.isEmpty());
     EXPECT_EQ(form->xarText(), x.expected);
-    EXPECT_EQ(label("Xar")->text(), QString(x.expected).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    EXPECT_EQ(label("Xar")->text(),
+              QString(x.expected).replace(QLatin1Char('\r'), QLatin1Char('\n')));
     EXPECT_GT(blackPoints(), 0);
 }
 
@@ -255,14 +255,12 @@ const XarCase kXarCases[] = {
             "Пересечние графика с осью y:(0;+2,0)", "Нули функции:-2 и 2"})},
     {"ParabolaFractions", ",", 0, "2", "1", "-1", "",
      lines({"Функция - степенная", "График - парабола", "D(y):X - любое число",
-            "Вершина параболы:(-0,25;-1,125)", "a>0: Ветви направлены вверх",
-            "Функция общего вида", "Пересечние графика с осью y:(0;-1)",
-            "Нули функции:0,5 и -1"})},
+            "Вершина параболы:(-0,25;-1,125)", "a>0: Ветви направлены вверх", "Функция общего вида",
+            "Пересечние графика с осью y:(0;-1)", "Нули функции:0,5 и -1"})},
     {"ParabolaFractionsDot", ".", 0, "2", "1", "-1.0", "",
      lines({"Функция - степенная", "График - парабола", "D(y):X - любое число",
-            "Вершина параболы:(-0.25;-1.125)", "a>0: Ветви направлены вверх",
-            "Функция общего вида", "Пересечние графика с осью y:(0;-1.0)",
-            "Нули функции:0.5 и -1"})},
+            "Вершина параболы:(-0.25;-1.125)", "a>0: Ветви направлены вверх", "Функция общего вида",
+            "Пересечние графика с осью y:(0;-1.0)", "Нули функции:0.5 и -1"})},
     {"ParabolaOneZero", ".", 0, "1", "2", "1", "",
      lines({"Функция - степенная", "График - парабола", "D(y):X - любое число",
             "Вершина параболы:(-1;0)", "a>0: Ветви направлены вверх", "Функция общего вида",
@@ -278,8 +276,8 @@ const XarCase kXarCases[] = {
      lines({"Функция:линейная", "График:прямая", "D(y):x - любое число", "Функция нечетная",
             "Ноль функции:0", "Пересечение с осью y:(0;0)"})},
     {"HyperbolaOdd", ".", 4, "", "3", "0", "",
-     lines({"Функция - степенная", "График - гипербола", "D(y):X не равно нулю",
-            "Функция нечетная", "Нулей функции нет", "Пересечение с осью y: нет"})},
+     lines({"Функция - степенная", "График - гипербола", "D(y):X не равно нулю", "Функция нечетная",
+            "Нулей функции нет", "Пересечение с осью y: нет"})},
     {"HyperbolaZero", ",", 4, "", "1", "2", "",
      lines({"Функция - степенная", "График - гипербола", "D(y):X не равно нулю",
             "Функция общего вида", "Ноль функции:-0,5", "Пересечение с осью y: нет"})},
@@ -318,8 +316,8 @@ TEST_F(Form1, LinearZeroOverflowLeavesTheFirstFourLines)
 {
     build(1, {}, QStringLiteral("1e-30"), QStringLiteral("1e30"));
     expectOneBox(texts::kBadDataTitle, texts::kBadData);
-    EXPECT_EQ(form->xarText(), lines({"Функция:линейная", "График:прямая",
-                                      "D(y):x - любое число", "Функция четная"}));
+    EXPECT_EQ(form->xarText(), lines({"Функция:линейная", "График:прямая", "D(y):x - любое число",
+                                      "Функция четная"}));
 }
 
 TEST_F(Form1, ASweepThatFailsMidwayKeepsThePointsDrawn)

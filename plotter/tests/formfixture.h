@@ -65,7 +65,10 @@ protected:
             QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), {});
     }
 
-    void click(const char *button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
+    void click(const char *button)
+    {
+        QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton);
+    }
 
     /// Chooses a kind, types its coefficients and presses "Строить!".
     void build(int position, const QString &a, const QString &b, const QString &c,

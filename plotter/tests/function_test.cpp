@@ -62,13 +62,13 @@ const ReadCase kReadCases[] = {
     {"0,0", ",", 0.0},
     {"-0", ".", -0.0},
     {"1e308", ".", 1e308},
-    {"1e400", ".", std::nullopt},  // too large for a double
+    {"1e400", ".", std::nullopt}, // too large for a double
     {"-1e400", ",", std::nullopt},
-    {"1e-400", ".", 0.0},          // too small: zero
+    {"1e-400", ".", 0.0}, // too small: zero
     {"-1e-400", ".", -0.0},
-    {"4.9e-324", ".", 4.9e-324},   // the smallest subnormal still reads
+    {"4.9e-324", ".", 4.9e-324}, // the smallest subnormal still reads
     {"", ".", std::nullopt},
-    {"   ", ".", std::nullopt},    // blanks only
+    {"   ", ".", std::nullopt}, // blanks only
     {",", ",", std::nullopt},
     {"-", ".", std::nullopt},
     {"+-1", ".", std::nullopt},
@@ -76,7 +76,7 @@ const ReadCase kReadCases[] = {
     {"1e+", ".", std::nullopt},
     {"e5", ".", std::nullopt},
     {"1,5,5", ",", std::nullopt},
-    {"1 000", ".", std::nullopt},  // no thousands separators
+    {"1 000", ".", std::nullopt}, // no thousands separators
     {"1 5", ".", std::nullopt},
     {"inf", ".", std::nullopt},
     {"nan", ".", std::nullopt},
@@ -129,9 +129,9 @@ const CheckCase kCheckCases[] = {
     {K::Parabola, {"1e-400", "1", "1", ""}, ".", O::ZeroLeading},
     {K::Parabola, {"0.0", "1", "1", ""}, ",", O::BadData}, // the other separator
     {K::Parabola, {"abc", "1", "1", ""}, ".", O::BadData},
-    {K::Parabola, {"   ", "1", "1", ""}, ".", O::BadData}, // blanks pass the presence check
+    {K::Parabola, {"   ", "1", "1", ""}, ".", O::BadData},    // blanks pass the presence check
     {K::Parabola, {"1", "abc", "abc", ""}, ".", O::Accepted}, // b and c are read by the sweep
-    {K::Linear, {"", "2", "4", ""}, ".", O::Accepted},     // a is not used
+    {K::Linear, {"", "2", "4", ""}, ".", O::Accepted},        // a is not used
     {K::Linear, {"junk", "0", "4", "junk"}, ".", O::ZeroLeading},
     {K::Linear, {"", "2", "", ""}, ".", O::MissingValue},
     {K::Sine, {"", "0", "1", ""}, ".", O::ZeroLeading},

@@ -11,12 +11,12 @@ namespace plotter {
 namespace {
 
 enum class Answer {
-    Plot,          // no message; curve and characteristics
-    PlotThenBad,   // a curve (or part of one), then the bad-data message
-    Bad,           // the bad-data message and nothing drawn
-    Missing,       // "Один из параметров не введен"
-    ZeroA,         // "a не может равняться нулю"
-    ZeroB,         // the b message
+    Plot,        // no message; curve and characteristics
+    PlotThenBad, // a curve (or part of one), then the bad-data message
+    Bad,         // the bad-data message and nothing drawn
+    Missing,     // "Один из параметров не введен"
+    ZeroA,       // "a не может равняться нулю"
+    ZeroB,       // the b message
 };
 
 const QString kLongOne = QStringLiteral("1.") + QString(9998, QLatin1Char('0'));

@@ -86,10 +86,9 @@ TEST(PlotGeometry, ClampsPointsOutsideOntoTheNearestEdgeOrCorner)
         float x, y;
         ScreenPoint expected;
     } cases[] = {
-        {0, 100, {3600, 120}},    {0, -100, {3600, 7080}},  {-100, 0, {120, 3600}},
-        {100, 0, {7080, 3600}},   {-100, 100, {120, 120}},  {100, -100, {7080, 7080}},
-        {-14.5f, 14.5f, {236, 236}},
-        {0, FLT_MAX, {3600, 120}}, {0, -FLT_MAX, {3600, 7080}},
+        {0, 100, {3600, 120}},       {0, -100, {3600, 7080}},   {-100, 0, {120, 3600}},
+        {100, 0, {7080, 3600}},      {-100, 100, {120, 120}},   {100, -100, {7080, 7080}},
+        {-14.5f, 14.5f, {236, 236}}, {0, FLT_MAX, {3600, 120}}, {0, -FLT_MAX, {3600, 7080}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(mapPoint(g, c.x, c.y), c.expected) << c.x << ", " << c.y;
@@ -187,16 +186,16 @@ TEST_P(SweepErrors, StopAtTheFirstBadSampleKeepingThePointsBefore)
 }
 
 const OverflowCase kOverflowCases[] = {
-    {"z = 14 draws", FunctionKind::Power, coefficients(1, 0, 0, 14), SweepOutcome::Complete,
-     true, true},
+    {"z = 14 draws", FunctionKind::Power, coefficients(1, 0, 0, 14), SweepOutcome::Complete, true,
+     true},
     {"z = 15 exceeds the float range at once", FunctionKind::Power, coefficients(1, 0, 0, 15),
      SweepOutcome::CalculationError, false, false},
     {"z = 0.5 is undefined for x < 0", FunctionKind::Power, coefficients(1, 0, 0, 0.5),
      SweepOutcome::CalculationError, false, false},
     {"z = -1 is fine, x is never 0", FunctionKind::Power, coefficients(1, 0, 0, -1),
      SweepOutcome::Complete, true, true},
-    {"a = 1e34", FunctionKind::Parabola, coefficients(1e34, 0, 0),
-     SweepOutcome::CalculationError, false, false},
+    {"a = 1e34", FunctionKind::Parabola, coefficients(1e34, 0, 0), SweepOutcome::CalculationError,
+     false, false},
     {"the right branch overflows later", FunctionKind::Parabola, coefficients(2e33, 2e35, 0),
      SweepOutcome::CalculationError, true, false},
     {"a huge c overflows the double sum", FunctionKind::Linear, coefficients(0, 1, 1.7e308),
@@ -207,8 +206,8 @@ const OverflowCase kOverflowCases[] = {
      SweepOutcome::CalculationError, false, false},
     {"a tiny hyperbola stays finite", FunctionKind::Hyperbola, coefficients(0, 1e-300, 0),
      SweepOutcome::Complete, true, true},
-    {"b / x beyond the float range near 0", FunctionKind::Hyperbola,
-     coefficients(0, 1e36, 0), SweepOutcome::CalculationError, true, false},
+    {"b / x beyond the float range near 0", FunctionKind::Hyperbola, coefficients(0, 1e36, 0),
+     SweepOutcome::CalculationError, true, false},
     {"sine with a huge b", FunctionKind::Sine, coefficients(0, 1e39, 0),
      SweepOutcome::CalculationError, false, false},
 };

@@ -26,22 +26,37 @@ struct KeyPress {
 };
 
 const KeyPress kControlKeys[] = {
-    {Qt::Key_Backspace, {}}, {Qt::Key_Delete, {}},  {Qt::Key_Tab, {}},
-    {Qt::Key_Backtab, Qt::ShiftModifier},           {Qt::Key_Return, {}},
-    {Qt::Key_Enter, {}},     {Qt::Key_Escape, {}},  {Qt::Key_Up, {}},
-    {Qt::Key_Down, {}},      {Qt::Key_Left, {}},    {Qt::Key_Right, {}},
-    {Qt::Key_Home, {}},      {Qt::Key_End, {}},     {Qt::Key_PageUp, {}},
-    {Qt::Key_PageDown, {}},  {Qt::Key_F4, {}},      {Qt::Key_Space, {}},
-    {Qt::Key_Down, Qt::AltModifier},                {Qt::Key_A, Qt::ControlModifier},
-    {Qt::Key_C, Qt::ControlModifier},               {Qt::Key_V, Qt::ControlModifier},
-    {Qt::Key_X, Qt::ControlModifier},               {Qt::Key_Z, Qt::ControlModifier},
-    {Qt::Key_H, Qt::ControlModifier},               {Qt::Key_J, Qt::ControlModifier},
+    {Qt::Key_Backspace, {}},
+    {Qt::Key_Delete, {}},
+    {Qt::Key_Tab, {}},
+    {Qt::Key_Backtab, Qt::ShiftModifier},
+    {Qt::Key_Return, {}},
+    {Qt::Key_Enter, {}},
+    {Qt::Key_Escape, {}},
+    {Qt::Key_Up, {}},
+    {Qt::Key_Down, {}},
+    {Qt::Key_Left, {}},
+    {Qt::Key_Right, {}},
+    {Qt::Key_Home, {}},
+    {Qt::Key_End, {}},
+    {Qt::Key_PageUp, {}},
+    {Qt::Key_PageDown, {}},
+    {Qt::Key_F4, {}},
+    {Qt::Key_Space, {}},
+    {Qt::Key_Down, Qt::AltModifier},
+    {Qt::Key_A, Qt::ControlModifier},
+    {Qt::Key_C, Qt::ControlModifier},
+    {Qt::Key_V, Qt::ControlModifier},
+    {Qt::Key_X, Qt::ControlModifier},
+    {Qt::Key_Z, Qt::ControlModifier},
+    {Qt::Key_H, Qt::ControlModifier},
+    {Qt::Key_J, Qt::ControlModifier},
     {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier},
     {Qt::Key_Insert, Qt::ShiftModifier},
 };
 
 // Whole coefficients, so that builds get past the checks often enough to draw.
-const char *const kCoefficients[] = {"1",     "-2",   "0",    "0,5", "0.5", "1e3", "-1e-3",
+const char *const kCoefficients[] = {"1",     "-2",   "0",   "0,5", "0.5", "1e3", "-1e-3",
                                      "1e308", "1e34", "   ", "15",  "14",  "abc", "2e35"};
 
 class Storm : public FormFixture {
@@ -64,6 +79,7 @@ protected:
                                child<QAction>("proj"), child<QAction>("mistlab")};
         const char *fields[] = {"a", "b", "c", "z"};
         const QSize plotSize = form->plotImage().size();
+        desk.clear();
         qsizetype boxesSeen = 0;
         QString lastXar = form->xarText();
 
@@ -104,7 +120,8 @@ protected:
             if (event % 16 == 0)
                 QApplication::processEvents(); // paints, popups, deferred deletes
 
-            ASSERT_NO_FATAL_FAILURE(checkInvariants(plotSize)) << "seed " << seed << " event " << event;
+            ASSERT_NO_FATAL_FAILURE(checkInvariants(plotSize))
+                << "seed " << seed << " event " << event;
             if (form->xarText() != lastXar) {
                 lastXar = form->xarText();
                 ++written;

@@ -31,7 +31,7 @@ struct TwipLine {
 
 // The axes (Line1, Line2) and the strokes of their arrowheads (Line3 to Line6).
 constexpr TwipLine kAxisLines[] = {
-    {3600, 120, 3600, 7080}, {120, 3600, 7080, 3600}, {3600, 120, 3550, 360},
+    {3600, 120, 3600, 7080}, {120, 3600, 7080, 3600},  {3600, 120, 3550, 360},
     {3600, 120, 3650, 360},  {7080, 3580, 6840, 3530}, {6840, 3650, 7080, 3600},
 };
 
@@ -86,10 +86,9 @@ void TForm1::loadStartState()
 {
     ui->Combo1->setCurrentIndex(kNoSelection);
     ui->Combo1->setEditText(texts::kComboPrompt);
-    for (QWidget *control : {static_cast<QWidget *>(ui->ArgAText), static_cast<QWidget *>(ui->a),
-                             static_cast<QWidget *>(ui->ArgBText), static_cast<QWidget *>(ui->b),
-                             static_cast<QWidget *>(ui->ArgCText), static_cast<QWidget *>(ui->c),
-                             static_cast<QWidget *>(ui->ArgZText), static_cast<QWidget *>(ui->z)})
+    const QList<QWidget *> coefficientControls = {ui->ArgAText, ui->a, ui->ArgBText, ui->b,
+                                                  ui->ArgCText, ui->c, ui->ArgZText, ui->z};
+    for (QWidget *control : coefficientControls)
         control->hide();
     for (QLineEdit *field : {ui->a, ui->b, ui->c, ui->z})
         field->clear();
@@ -149,8 +148,8 @@ QLineEdit *TForm1::fieldOf(Field field) const
 
 FieldTexts TForm1::fieldTexts() const
 {
-    return {ui->a->text().toStdString(), ui->b->text().toStdString(),
-            ui->c->text().toStdString(), ui->z->text().toStdString()};
+    return {ui->a->text().toStdString(), ui->b->text().toStdString(), ui->c->text().toStdString(),
+            ui->z->text().toStdString()};
 }
 
 std::optional<double> TForm1::read(Field field) const
@@ -317,9 +316,9 @@ void TForm1::FormPaint(QPainter &painter)
                          twipsToPixelCentre(g.originX - 50, i));
 
     const auto [left, top, width, height] = kFrame;
-    painter.drawRect(QRectF(twipsToPixelCentre(left, top),
-                            twipsToPixelCentre(left + width - kTwipsPerPixel,
-                                               top + height - kTwipsPerPixel)));
+    painter.drawRect(
+        QRectF(twipsToPixelCentre(left, top),
+               twipsToPixelCentre(left + width - kTwipsPerPixel, top + height - kTwipsPerPixel)));
     for (const TwipLine &line : kAxisLines)
         painter.drawLine(twipsToPixelCentre(line.x1, line.y1),
                          twipsToPixelCentre(line.x2, line.y2));

@@ -38,9 +38,9 @@ public:
     ~TForm1() override;
 
     // Handlers.
-    void Combo1Click();     // the visibility of the coefficient fields
-    void Command1Click();   // "Строить!"
-    void Command2Click();   // "Стереть"
+    void Combo1Click();   // the visibility of the coefficient fields
+    void Command1Click(); // "Строить!"
+    void Command2Click(); // "Стереть"
     void FormPaint(QPainter &painter);
     void exitClick();
     void whatClick();

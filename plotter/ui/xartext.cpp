@@ -55,8 +55,7 @@ QString lineHeadText(const LineTraits &t)
     return joined({texts::kLinearKind, texts::kLinearGraph, texts::kLinearDomain, parity});
 }
 
-QString lineText(const LineTraits &t, float zero, const QString &cTyped,
-                 const QString &separator)
+QString lineText(const LineTraits &t, float zero, const QString &cTyped, const QString &separator)
 {
     return joined({lineHeadText(t), texts::kZero + single(zero, separator),
                    texts::kLinearCrossing + cTyped + texts::kClose});
