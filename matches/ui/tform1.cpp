@@ -108,6 +108,8 @@ TForm1::TForm1(desktop::Desktop &desktop, std::unique_ptr<RandomSource> random, 
     m_form3 = new TForm3(desktop, this);
     m_form4 = new TForm4(desktop, this);
 
+    // Take the board's fixed size now; the window would be centred at its default size.
+    adjustSize();
     centreOnScreen(this);
 }
 

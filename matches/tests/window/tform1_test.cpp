@@ -2,8 +2,10 @@
 
 #include "ui/texts.h"
 
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTest>
 
 namespace matches::testing {
@@ -60,6 +62,17 @@ TEST(MainWindow, HasTheFixedBoardLayout)
         const QLabel *l = b.label(name);
         EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text())) << name;
     }
+}
+
+TEST(MainWindow, OpensInTheMiddleOfTheScreen)
+{
+    Board b;
+    b.form.show();
+    ASSERT_EQ(b.form.centralWidget()->size(), QSize(689, 449));
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE((b.form.frameGeometry().center() - screenCentre).manhattanLength(), 8)
+        << "window at " << b.form.x() << "," << b.form.y() << ", " << b.form.width() << " by "
+        << b.form.height();
 }
 
 TEST(MainWindow, StartsIdleWithPlayerTwoControlsHidden)
