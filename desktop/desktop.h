@@ -29,8 +29,9 @@ public:
     /// look at the answer; it is returned for tests and diagnostics.
     virtual bool open(QWidget *owner, const QString &target) = 0;
 
-    /// Starts playing one wave file once in the background. Returns a description of the
-    /// failure when it cannot start (no file, not a wave file, no sound device).
+    /// Starts playing one wave file once in the background. When it cannot start (no file,
+    /// not a wave file, no sound device) returns the reason, in Russian, as a clause that
+    /// reads on after "...: " in the program's own message.
     virtual std::optional<QString> playSound(const QString &wavPath) = 0;
 
     /// Decodes a JPEG file (a path or a ":/" resource) with libjpeg. On failure returns a

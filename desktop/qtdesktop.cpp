@@ -97,23 +97,24 @@ bool QtDesktop::open(QWidget *, const QString &target)
 std::optional<QString> QtDesktop::playSound(const QString &wavPath)
 {
     QFile file(wavPath);
+    if (!file.exists())
+        return QStringLiteral("файл %1 не найден").arg(wavPath);
     if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("Cannot open %1: %2").arg(wavPath, file.errorString());
+        return QStringLiteral("файл %1 не открывается: %2").arg(wavPath, file.errorString());
     QString why;
     std::optional<Wave> wave = parseWave(file.readAll(), &why);
     if (!wave)
-        return QStringLiteral("Cannot play %1: %2").arg(wavPath, why);
+        return QStringLiteral("%1 — не звуковой файл WAV (%2)").arg(wavPath, why);
 
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull())
-        return QStringLiteral("Cannot play %1: no sound device").arg(wavPath);
+        return QStringLiteral("нет звукового устройства");
     QAudioFormat format;
     format.setSampleRate(wave->sampleRate);
     format.setChannelCount(wave->channels);
     format.setSampleFormat(sampleFormatOf(wave->bitsPerSample));
     if (!device.isFormatSupported(format))
-        return QStringLiteral("Cannot play %1: the sound device does not take this format")
-            .arg(wavPath);
+        return QStringLiteral("звуковое устройство не принимает формат файла %1").arg(wavPath);
 
     // The sink and its buffer live until the sound has played out.
     auto *sink = new QAudioSink(device, format, qApp);
@@ -127,7 +128,7 @@ std::optional<QString> QtDesktop::playSound(const QString &wavPath)
     sink->start(buffer);
     if (sink->error() != QAudio::NoError) {
         sink->deleteLater();
-        return QStringLiteral("Cannot play %1: the sound device failed").arg(wavPath);
+        return QStringLiteral("сбой звукового устройства");
     }
     return std::nullopt;
 }

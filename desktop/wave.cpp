@@ -31,7 +31,7 @@ std::optional<Wave> parseWave(const QByteArray &bytes, QString *error)
     const char *data = bytes.constData();
     const qsizetype size = bytes.size();
     if (size < 12 || bytes.first(4) != "RIFF" || bytes.sliced(8, 4) != "WAVE")
-        return fail(error, "not a RIFF/WAVE file");
+        return fail(error, "это не файл RIFF/WAVE");
 
     Wave wave;
     bool haveFormat = false;
@@ -41,29 +41,29 @@ std::optional<Wave> parseWave(const QByteArray &bytes, QString *error)
         const qsizetype length = le32(data + at + 4);
         const qsizetype body = at + 8;
         if (length > size - body)
-            return fail(error, "wave file is cut short");
+            return fail(error, "файл обрезан");
         if (id == "fmt ") {
             if (length < 16)
-                return fail(error, "wave format chunk is too short");
+                return fail(error, "описание формата слишком короткое");
             if (le16(data + body) != 1)
-                return fail(error, "wave file is not plain PCM");
+                return fail(error, "звук сжат, а не записан в PCM");
             wave.channels = le16(data + body + 2);
             wave.sampleRate = static_cast<int>(le32(data + body + 4));
             wave.bitsPerSample = le16(data + body + 14);
             haveFormat = true;
         } else if (id == "data") {
             if (!haveFormat)
-                return fail(error, "wave data comes before its format");
+                return fail(error, "звук идёт раньше описания формата");
             wave.samples = bytes.sliced(body, length);
             if (wave.channels < 1 || wave.sampleRate <= 0
                 || (wave.bitsPerSample != 8 && wave.bitsPerSample != 16
                     && wave.bitsPerSample != 32))
-                return fail(error, "unsupported wave format");
+                return fail(error, "неподдерживаемый формат звука");
             return wave;
         }
         at = body + length + (length & 1); // chunks are padded to even length
     }
-    return fail(error, "wave file has no sound data");
+    return fail(error, "в файле нет звука");
 }
 
 } // namespace desktop

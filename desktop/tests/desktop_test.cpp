@@ -129,7 +129,8 @@ TEST(QtDesktopSound, ReportsAMissingOrForeignFile)
     EXPECT_TRUE(missing->contains(QStringLiteral("none.wav")));
     const auto wrong = real.playSound(foreign);
     ASSERT_TRUE(wrong);
-    EXPECT_TRUE(wrong->contains(QStringLiteral("RIFF")));
+    EXPECT_TRUE(wrong->contains(QStringLiteral("RIFF"))) << wrong->toStdString();
+    EXPECT_TRUE(missing->contains(QStringLiteral("не найден"))) << missing->toStdString();
 }
 
 TEST(FakeDesktop, RecordsBoxesAndTellsBeepsBeforeThem)
