@@ -60,7 +60,9 @@ void QtDesktop::showMessage(QWidget *parent, BoxKind kind, const QString &title,
                        | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     auto *layout = new QGridLayout(&box);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->setContentsMargins(20, 16, 20, 12);
     layout->setHorizontalSpacing(16);
+    layout->setVerticalSpacing(14);
     if (const auto icon = iconOf(kind)) {
         auto *picture = new QLabel(&box);
         const int size = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
