@@ -192,8 +192,16 @@ private:
     {
         if (QWidget *popup = QApplication::activePopupWidget())
             return popup;
-        QWidget *focus = QApplication::focusWidget();
-        return focus ? focus : &b.form;
+        return focusIn(&b.form);
+    }
+
+    /// Where a key pressed in a window goes: its focused control. The offscreen platform can
+    /// leave the application's focus on a control of a dialog that has been closed, and no
+    /// keyboard reaches a hidden window.
+    static QWidget *focusIn(QWidget *window)
+    {
+        QWidget *focus = window->focusWidget();
+        return focus && focus->isVisible() ? focus : window;
     }
 
     /// A player's move as a person makes it: click a field, clear it, type a digit, for both
@@ -290,7 +298,7 @@ private:
             } else if (chance(60))
                 randomClick(&dialog);
             else
-                randomKey(QApplication::focusWidget() ? QApplication::focusWidget() : &dialog);
+                randomKey(focusIn(&dialog));
         }
         if (!dialog.isVisible())
             return;
