@@ -268,7 +268,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
             else if ((key->modifiers() & Qt::ControlModifier) && key->key() >= Qt::Key_A &&
                      key->key() <= Qt::Key_Z)
                 typed = QChar(key->key() - Qt::Key_A + 1);
-            else
+            else if (key->key() != Qt::Key_Delete) // X sends it as character 127; it types none
                 typed = key->text();
         }
         for (const QChar ch : typed) {

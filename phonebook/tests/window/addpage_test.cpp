@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 namespace phonebook::test {
@@ -238,6 +239,38 @@ TEST_F(AddPageTest, PhoneAndIcqFieldsKeepOnlyDigitsAndTheMinus)
     // Elsewhere pasting works.
     QTest::keyClick(edit("Edit5"), Qt::Key_Insert, Qt::ShiftModifier);
     EXPECT_TRUE(edit("Edit5")->text().endsWith("555"));
+}
+
+struct DigitFieldCase {
+    const char *page;
+    const char *field;
+    const char *mode; // the search field to choose first, if any
+};
+
+TEST_F(AddPageTest, DeleteKeyEditsTheDigitFieldsLikeAnyOther)
+{
+    // The X server sends Delete with the character 127, yet it is an editing key, not a
+    // typed character, so no key filter may drop it.
+    const DigitFieldCase cases[] = {
+        {"RadioButton1", "Edit4", nullptr},  {"RadioButton1", "Edit8", nullptr},
+        {"RadioButton3", "Edit13", nullptr}, {"RadioButton3", "Edit15", nullptr},
+        {"RadioButton2", "Edit7", "RadioButton10"},
+    };
+    startWithBook();
+    for (const DigitFieldCase &c : cases) {
+        select(c.page);
+        if (c.mode)
+            w<QRadioButton>(c.mode)->setChecked(true);
+        QLineEdit *field = edit(c.field);
+        field->setText("12-3");
+        field->setFocus();
+        field->setCursorPosition(0);
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_Delete, QString(QChar(0x7f)),
+                            Qt::NoModifier);
+        EXPECT_EQ(field->text(), "2-3") << c.field;
+        type(field, "x");
+        EXPECT_EQ(field->text(), "2-3") << c.field << " still drops letters";
+    }
 }
 
 TEST_F(AddPageTest, EnterWalksDownTheFieldsToTheButton)
