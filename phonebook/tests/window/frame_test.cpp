@@ -332,6 +332,8 @@ TEST_F(FrameTest, EveryEditFieldIsNamedAfterItsCaption)
 TEST_F(FrameTest, WindowCarriesItsCaptionAndStartsOnTheAddItem)
 {
     start();
+    EXPECT_EQ(form->objectName(), "Form1");
+    EXPECT_EQ(form->form2().objectName(), "Form2");
     EXPECT_EQ(form->windowTitle(), "Dialmir v 4.0");
     EXPECT_TRUE(w<QRadioButton>("RadioButton1")->isChecked());
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
