@@ -39,6 +39,10 @@ void substituteFonts()
         QFont::insertSubstitutions(QStringLiteral("Garamond"),
                                    {QStringLiteral("P052"), QStringLiteral("Nimbus Roman")});
         QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("DejaVu Sans")});
+        // Left to fontconfig, the confirmation's face would become a calligraphic one; the
+        // geometric sans keeps its captions within their controls.
+        QFont::insertSubstitutions(QStringLiteral("Comic Sans MS"),
+                                   {QStringLiteral("Comic Neue"), QStringLiteral("URW Gothic")});
         return true;
     }();
     (void)done;

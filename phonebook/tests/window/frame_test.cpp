@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <algorithm>
 #include <set>
 
 namespace phonebook::test {
@@ -300,6 +302,27 @@ TEST_F(FrameTest, ConfirmationShowsOnlyItsThreeControls)
     for (const QRect &part : letters)
         seen += part.width() * part.height();
     EXPECT_LT(seen, question.width() * question.height() / 2);
+}
+
+TEST_F(FrameTest, ConfirmationFallsBackToAPlainSansFace)
+{
+    start();
+    select("RadioButton6");
+    // Where Comic Sans MS is missing, fontconfig would pick a calligraphic face.
+    const QStringList faces = {"Comic Sans MS", "Comic Neue", "URW Gothic"};
+    for (const char *name : {"Label1", "Button1", "Button2"}) {
+        const QWidget *control = form->form2().findChild<QWidget *>(name);
+        ASSERT_NE(control, nullptr) << name;
+        const QString family = QFontInfo(control->font()).family();
+        EXPECT_TRUE(std::any_of(faces.begin(), faces.end(),
+                                [&](const QString &face) { return family.startsWith(face); }))
+            << name << ": " << family.toStdString();
+        const auto *label = qobject_cast<const QLabel *>(control);
+        const QString caption =
+            label ? label->text() : qobject_cast<const QPushButton *>(control)->text();
+        EXPECT_LE(control->fontMetrics().horizontalAdvance(caption), control->width())
+            << name << " cuts its caption";
+    }
 }
 
 TEST_F(FrameTest, LinkLabelsOpenTheMailAndWebAddresses)
