@@ -289,6 +289,12 @@ private:
         dialog.show();
         note("dialog " + dialog.objectName().toStdString());
         const QList<QAbstractButton *> buttons = dialog.findChildren<QAbstractButton *>();
+        // Most visits to the settings choose an opponent, so that games between two people
+        // are played as well; the random clicks alone rarely leave "С человеком" ticked.
+        const char *opponents[] = {"RadioButton1", "RadioButton2"};
+        if (auto *opponent = dialog.findChild<QRadioButton *>(opponents[below(2)]);
+            opponent && chance(75))
+            clickAt(&dialog, opponent->geometry().center(), Qt::LeftButton);
         for (int i = below(6); i > 0 && dialog.isVisible(); --i) {
             if (chance(40)) {
                 // Aimed at a radio button, the check box or "Ок".
