@@ -41,8 +41,7 @@ void substituteFonts()
         QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("DejaVu Sans")});
         // Left to fontconfig, the confirmation's face would become a calligraphic one; the
         // geometric sans keeps its captions within their controls.
-        QFont::insertSubstitutions(QStringLiteral("Comic Sans MS"),
-                                   {QStringLiteral("Comic Neue"), QStringLiteral("URW Gothic")});
+        QFont::insertSubstitution(QStringLiteral("Comic Sans MS"), QStringLiteral("URW Gothic"));
         return true;
     }();
     (void)done;

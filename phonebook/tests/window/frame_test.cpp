@@ -309,7 +309,7 @@ TEST_F(FrameTest, ConfirmationFallsBackToAPlainSansFace)
     start();
     select("RadioButton6");
     // Where Comic Sans MS is missing, fontconfig would pick a calligraphic face.
-    const QStringList faces = {"Comic Sans MS", "Comic Neue", "URW Gothic"};
+    const QStringList faces = {"Comic Sans MS", "URW Gothic"};
     for (const char *name : {"Label1", "Button1", "Button2"}) {
         const QWidget *control = form->form2().findChild<QWidget *>(name);
         ASSERT_NE(control, nullptr) << name;
