@@ -252,8 +252,8 @@ TEST_F(AddPageTest, DeleteKeyEditsTheDigitFieldsLikeAnyOther)
     // The X server sends Delete with the character 127, yet it is an editing key, not a
     // typed character, so no key filter may drop it.
     const DigitFieldCase cases[] = {
-        {"RadioButton1", "Edit4", nullptr},  {"RadioButton1", "Edit8", nullptr},
-        {"RadioButton3", "Edit13", nullptr}, {"RadioButton3", "Edit15", nullptr},
+        {"RadioButton1", "Edit4", nullptr},         {"RadioButton1", "Edit8", nullptr},
+        {"RadioButton3", "Edit13", nullptr},        {"RadioButton3", "Edit15", nullptr},
         {"RadioButton2", "Edit7", "RadioButton10"},
     };
     startWithBook();
