@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 namespace plotter {
 
@@ -29,6 +30,11 @@ public:
     public:
         void operator()(ScreenPoint point)
         {
+            // Most samples land on the point before them (clamped onto an edge, or several
+            // samples to a twip); setting a point again changes nothing.
+            if (point == m_last)
+                return;
+            m_last = point;
             // The nudge keeps whole pixels whole despite the rounding of ratio / 15.
             const int x = static_cast<int>(point.X * m_devicePerTwip + kNudge);
             const int y = static_cast<int>(point.Y * m_devicePerTwip + kNudge);
@@ -58,6 +64,8 @@ public:
         size_t m_block = 1;
         static constexpr double kNudge = 1e-9;
         double m_devicePerTwip = 1 / kTwipsPerPixel;
+        ScreenPoint m_last{std::numeric_limits<float>::quiet_NaN(),
+                           std::numeric_limits<float>::quiet_NaN()};
     };
 
     Writer writer();
