@@ -64,3 +64,13 @@ e2e_expect_exit() {
     e2e_fail "sanitizer report"
   fi
 }
+
+# e2e_pixel <png> <x> <y>: the colour of one pixel of a screenshot as "r,g,b".
+e2e_pixel() {
+  convert "$1" -format '%[fx:round(255*p{'"$2,$3"'}.r)],%[fx:round(255*p{'"$2,$3"'}.g)],%[fx:round(255*p{'"$2,$3"'}.b)]' info:
+}
+
+# e2e_count_windows <caption>: how many windows with that caption are on screen.
+e2e_count_windows() {
+  "$XWIN" list | awk -v c="$1" '$3 == 1 { $1 = $2 = $3 = ""; sub(/^ +/, ""); if ($0 == c) n++ } END { print n + 0 }'
+}

@@ -17,12 +17,9 @@ eval "$(xdotool getwindowgeometry --shell "$id")" # X Y WIDTH HEIGHT
 menu=$((HEIGHT - 449)) # the client area is 689 x 449 under the menu bar
 [ "$menu" -gt 0 ] || e2e_fail "no menu bar above the board"
 
-boxes() { "$XWIN" list | awk -v c="$CAPTION" '$3 == 1 { $1 = $2 = $3 = ""; sub(/^ +/, ""); if ($0 == c) n++ } END { print n + 0 }'; }
+boxes() { e2e_count_windows "$CAPTION"; }
 click_client() { xdotool mousemove $((X + $1)) $((Y + menu + $2)) click 1; sleep 0.2; }
-pixel() { # <shot> <client x> <client y>: "r,g,b"
-  convert "$1" -crop "1x1+$((X + $2))+$((Y + menu + $3))" +repage \
-    -format '%[fx:int(255*r+.5)],%[fx:int(255*g+.5)],%[fx:int(255*b+.5)]' info:
-}
+pixel() { e2e_pixel "$1" $((X + $2)) $((Y + menu + $3)); } # <shot> <client x> <client y>
 red() { local r g b; IFS=, read -r r g b <<<"$1"; [ "$r" -gt 140 ] && [ "$g" -lt 90 ] && [ "$b" -lt 90 ]; }
 
 # The five counters, read as seven-segment digits.

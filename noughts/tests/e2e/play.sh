@@ -16,7 +16,7 @@ eval "$(xdotool getwindowgeometry --shell "$id")" # X Y WIDTH HEIGHT
 menu=$((HEIGHT - 360)) # the client area is the 360 x 360 grid under the menu bar
 [ "$menu" -gt 0 ] || e2e_fail "no menu bar above the grid"
 
-windows() { "$XWIN" list | awk -v c="$CAPTION" '$3 == 1 { $1 = $2 = $3 = ""; sub(/^ +/, ""); if ($0 == c) n++ } END { print n + 0 }'; }
+windows() { e2e_count_windows "$CAPTION"; }
 click_client() { xdotool mousemove $((X + $1)) $((Y + menu + $2)) click "${3:-1}"; sleep 0.3; }
 click_start() { xdotool mousemove $((X + 25)) $((Y + menu / 2)) click 1; sleep 0.4; }
 

@@ -7,10 +7,7 @@ PROGRAM=$1 STAGE=$2 CAPTION=$3 XWIN=$4 SHOTS=$5
 . "$(dirname "$0")/../../../tests/e2e/lib.sh"
 trap e2e_cleanup EXIT
 
-# pixel <png> <x> <y>: the colour there as "r,g,b".
-pixel() {
-  convert "$1" -format '%[fx:round(255*p{'"$2,$3"'}.r)],%[fx:round(255*p{'"$2,$3"'}.g)],%[fx:round(255*p{'"$2,$3"'}.b)]' info:
-}
+pixel() { e2e_pixel "$@"; }
 # cell_x/cell_y <cell>: the middle of its button in the game window.
 cell_x() { echo $((16 + 64 * ($1 % 3) + 28)); }
 cell_y() { echo $((48 + 64 * ($1 / 3) + 28)); }

@@ -32,10 +32,7 @@ wait_window() {
   e2e_fail "no $2 window captioned \"$1\""
 }
 
-# pixel <file> <x> <y>: "r,g,b" of one pixel of a screenshot.
-pixel() {
-  convert "$1" -format '%[fx:int(255*p{'"$2,$3"'}.r)],%[fx:int(255*p{'"$2,$3"'}.g)],%[fx:int(255*p{'"$2,$3"'}.b)]' info:
-}
+pixel() { e2e_pixel "$@"; }
 
 expect_pixel() { # <shot name> <x> <y> <r,g,b> <what>
   local got
