@@ -70,8 +70,11 @@ noughts=$(tr -cd O <<<"$final" | wc -c) crosses=$(tr -cd X <<<"$final" | wc -c)
 click_client 300 300
 [ "$(board)" = "$final" ] || e2e_fail "a click after the end changed the board"
 click_start
-click_client 1 1
-[ "$(tr -cd O <<<"$(board)" | wc -c)" -eq 1 ] || e2e_fail "the click in cell 1,1 did not play"
+# The lowest pixel row that plays, in a top-row cell the computer's opening cross left empty.
+opened=$(board) column=0
+[ "${opened:0:1}" = . ] || column=1
+click_client $((column * 120 + 1)) 1
+[ "$(tr -cd O <<<"$(board)" | wc -c)" -eq 1 ] || e2e_fail "the click at pixel row 1 of cell 1,$((column + 1)) did not play"
 click_start
 [ "$(board)" = "........." ] || e2e_fail "stop did not empty the grid"
 click_client 0 60
