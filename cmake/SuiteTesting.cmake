@@ -8,6 +8,9 @@ endfunction()
 
 # suite_model_test(<name> SOURCES ... LIBS ...)
 function(suite_model_test name)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
@@ -19,6 +22,9 @@ endfunction()
 # Runs on the offscreen platform with GoogleTest; link suite_window_main for a main() that
 # creates the QApplication.
 function(suite_window_test name)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} suite_window_main desktop_fake
@@ -32,6 +38,9 @@ endfunction()
 # Built always; ctest only runs it once briefly (label bench) so that it cannot rot.
 # Figures come from running the executable by hand.
 function(suite_benchmark name)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
@@ -43,7 +52,7 @@ endfunction()
 # Only with SUITE_FUZZ (clang); ctest runs a bounded pass over the committed corpus.
 function(suite_fuzzer name)
   cmake_parse_arguments(ARG "" "CORPUS;RUNS" "SOURCES;LIBS" ${ARGN})
-  if(NOT SUITE_FUZZ)
+  if(NOT SUITE_FUZZ OR NOT BUILD_TESTING)
     return()
   endif()
   if(NOT ARG_RUNS)
@@ -67,6 +76,9 @@ endfunction()
 # Starts the program for real under Xvfb in a fresh working folder filled from its stage folder.
 # A SCRIPT replaces the default walk (find the window, screenshot, close).
 function(suite_e2e_test target)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "CAPTION;SCRIPT" "" ${ARGN})
   suite_stage_dir(${target} stage)
   set(script ${PROJECT_SOURCE_DIR}/tests/e2e/run_e2e.sh)
