@@ -21,5 +21,6 @@ void draw(const std::string &folder)
             return std::abs(y - (38 - u * u * 4.5)) < 1.6;
         },
         {200, 0, 0});
-    save(folder + "/icon.ico", ico({Canvas::scaled(icon, 16, 16), Canvas::scaled(icon, 32, 32), icon}));
+    save(folder + "/icon.ico",
+         ico({Canvas::scaled(icon, 16, 16), Canvas::scaled(icon, 32, 32), icon}));
 }

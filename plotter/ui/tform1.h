@@ -47,10 +47,11 @@ public:
     void projClick();
     void mistlabClick();
 
-    // The characteristics written after a complete sweep; false on a calculation error.
-    bool XarPar();
-    bool XarLine();
-    bool XarHyper();
+    /// The characteristics written after a complete sweep, from the coefficients the build
+    /// read and checked (the text of c as typed); false on a calculation error.
+    bool XarPar(const Coefficients &checked);
+    bool XarLine(const Coefficients &checked);
+    bool XarHyper(const Coefficients &checked);
 
     /// The list position chosen, or kNoSelection (also after the user typed into the list).
     int32_t selectedPosition() const;
@@ -69,12 +70,13 @@ private:
     void comboEdited(const QString &text);
     FieldTexts fieldTexts() const;
     QLineEdit *fieldOf(Field field) const;
-    std::optional<double> read(Field field) const;
     void setXar(const QString &text);
+    /// Gives the plot image the client area's size at the screen's scaling.
+    void syncPlotResolution();
     void badData();
 
     desktop::Desktop &m_desktop;
-    std::unique_ptr<Ui::TForm1> ui;
+    std::unique_ptr<Ui::TForm1> m_ui;
     QString m_separator;
     PlotGeometry m_geometry;
     PlotImage m_plot;

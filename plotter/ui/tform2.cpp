@@ -8,9 +8,9 @@
 
 namespace plotter {
 
-TForm2::TForm2(QWidget *parent) : QWidget(parent, Qt::Window), ui(std::make_unique<Ui::TForm2>())
+TForm2::TForm2(QWidget *parent) : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::TForm2>())
 {
-    ui->setupUi(this);
+    m_ui->setupUi(this);
     useFormFont(*this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -23,20 +23,20 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent, Qt::Window), ui(std::make_uniq
     const QColor labelText = box.color(QPalette::ButtonText);
     box.setColor(QPalette::Window, box.color(QPalette::Base));
     setPalette(box);
-    for (QLabel *label : {ui->Label1, ui->Label2, ui->Label3, ui->Label4, ui->Label5}) {
+    for (QLabel *label : {m_ui->Label1, m_ui->Label2, m_ui->Label3, m_ui->Label4, m_ui->Label5}) {
         QPalette colours = label->palette();
         colours.setColor(QPalette::Window, labelBack);
         colours.setColor(QPalette::WindowText, labelText);
         label->setPalette(colours);
         label->setAutoFillBackground(true);
     }
-    QPalette blue = ui->Label5->palette();
+    QPalette blue = m_ui->Label5->palette();
     blue.setColor(QPalette::WindowText, Qt::blue);
-    ui->Label5->setPalette(blue);
+    m_ui->Label5->setPalette(blue);
 
-    QFont name = ui->Label1->font();
+    QFont name = m_ui->Label1->font();
     name.setPointSizeF(15.75);
-    ui->Label1->setFont(name);
+    m_ui->Label1->setFont(name);
 }
 
 TForm2::~TForm2() = default;

@@ -18,7 +18,7 @@ public:
     ~TForm2() override;
 
 private:
-    std::unique_ptr<Ui::TForm2> ui;
+    std::unique_ptr<Ui::TForm2> m_ui;
 };
 
 } // namespace plotter

@@ -292,6 +292,35 @@ const XarCase kXarCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, Characteristics, testing::ValuesIn(kXarCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(Form1, CharacteristicsComeFromTheCheckedCoefficientsNotTheFields)
+{
+    // The fields hold other texts than the build read; the characteristics follow the build.
+    choose(0);
+    type("a", QStringLiteral("junk"));
+    type("c", QStringLiteral("7"));
+    Coefficients checked;
+    checked.texts = {"1", "-2", "-3", ""};
+    checked.a = 1;
+    checked.b = -2;
+    checked.c = -3;
+    ASSERT_TRUE(form->XarPar(checked));
+    EXPECT_EQ(
+        form->xarText(),
+        lines({"Функция - степенная", "График - парабола", "D(y):X - любое число",
+               "Вершина параболы:(1;-4)", "a>0: Ветви направлены вверх", "Функция общего вида",
+               "Пересечние графика с осью y:(0;-3)", "Нули функции:3 и -1"}));
+    checked.texts.c = "+4,0";
+    checked.b = 2;
+    checked.c = 4;
+    ASSERT_TRUE(form->XarLine(checked));
+    EXPECT_TRUE(
+        form->xarText().endsWith(QStringLiteral("Ноль функции:-2\rПересечение с осью y:(0;+4,0)")));
+    checked.c = 0;
+    ASSERT_TRUE(form->XarHyper(checked));
+    EXPECT_TRUE(form->xarText().contains(QStringLiteral("Нулей функции нет")));
+    EXPECT_TRUE(desk.boxes.isEmpty());
+}
+
 TEST_F(Form1, PowerNoticeEndsWithOneCarriageReturn)
 {
     build(5, QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("14"));
