@@ -2,8 +2,12 @@
 
 #include "ui/texts.h"
 #include "ui/tform2.h"
+#include "ui/xarlabel.h"
 
 #include <QAction>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -321,6 +325,30 @@ TEST_F(Form1, CharacteristicsComeFromTheCheckedCoefficientsNotTheFields)
     EXPECT_TRUE(desk.boxes.isEmpty());
 }
 
+TEST_F(Form1, ALongCWithoutBlanksIsBrokenRatherThanCut)
+{
+    // 40 characters without a blank: a label would run them past the window's edge.
+    const QString longC = QStringLiteral("0.") + QString(37, QLatin1Char('0')) + QLatin1Char('1');
+    ASSERT_EQ(longC.size(), 40);
+    for (int position : {0, 1}) {
+        build(position, QStringLiteral("1"), QStringLiteral("2"), longC);
+        ASSERT_TRUE(desk.boxes.isEmpty()) << position;
+        ASSERT_TRUE(form->xarText().contains(longC)) << position;
+        const auto *xar = form->findChild<XarLabel *>(QStringLiteral("Xar"));
+        ASSERT_NE(xar, nullptr);
+        const QStringList shown = xar->shownLines();
+        EXPECT_EQ(shown.join(QString()), QString(xar->text()).remove(QLatin1Char('\n')))
+            << "every character is shown, in order";
+        const QFontMetricsF metrics(xar->font());
+        for (const QString &line : shown)
+            EXPECT_LE(metrics.horizontalAdvance(line.trimmed()), xar->contentsRect().width())
+                << line.toStdString();
+        EXPECT_GT(shown.size(), form->xarText().count(QLatin1Char('\r')) + 1)
+            << "the long line was broken";
+        EXPECT_LE(xar->geometry().right(), client()->width()) << "the label stays in the window";
+    }
+}
+
 TEST_F(Form1, PowerNoticeEndsWithOneCarriageReturn)
 {
     build(5, QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("14"));
@@ -487,6 +515,23 @@ TEST_F(Form1, DeveloperBoxDoesNotBlockAndComesOnce)
     action("mistlab")->trigger();
     EXPECT_EQ(form->developerBox(), box) << "loaded once, shown again";
     EXPECT_TRUE(box->isVisible());
+}
+
+TEST_F(Form1, DeveloperNameIsInABoldSansWhereComicSansIsMissing)
+{
+    form->mistlabClick();
+    const auto *name = form->developerBox()->findChild<QLabel *>(QStringLiteral("Label1"));
+    ASSERT_NE(name, nullptr);
+    const QFontInfo shown(name->font());
+    EXPECT_TRUE(shown.bold());
+    EXPECT_TRUE(shown.italic());
+    EXPECT_DOUBLE_EQ(name->font().pointSizeF(), 15.75);
+    if (!QFontDatabase::hasFamily(QStringLiteral("Comic Sans MS"))) {
+        EXPECT_TRUE(shown.family().startsWith(QStringLiteral("URW Gothic")))
+            << shown.family().toStdString();
+    }
+    // The name stands in its label, not cut at either side.
+    EXPECT_LE(QFontMetrics(name->font()).horizontalAdvance(name->text()), name->width());
 }
 
 TEST_F(Form1, ProgramEndsWhenTheLastWindowCloses)
