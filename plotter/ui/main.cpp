@@ -12,7 +12,7 @@ int main(int argc, char **argv)
     app.setWindowIcon(QIcon(plotter::kIconPath));
     desktop::QtDesktop desktop;
     plotter::TForm1 Form1(desktop);
-    Form1.show();
+    Form1.showAtStart();
     // Ends when no window is left: closing the main window leaves an open developer box.
     return app.exec();
 }

@@ -1,6 +1,7 @@
 #include "ui/tform1.h"
 
 #include "desktop/desktop.h"
+#include "desktop/widgets/placement.h"
 #include "model/characteristics.h"
 #include "ui/fonts.h"
 #include "ui/resources.h"
@@ -11,12 +12,18 @@
 #include "ui_tform1.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QSignalBlocker>
 
 namespace plotter {
@@ -24,6 +31,12 @@ namespace {
 
 // The client area, 14160 x 7395 twips.
 constexpr QSize kClientSize(944, 493);
+// Where the screen is too small for it, the client area scrolls; never below this.
+constexpr QSize kSmallestView(160, 120);
+// Room kept around a control brought into view.
+constexpr int kFocusMargin = 8;
+// A frame not known yet: two borders and a title bar, so that a fitted window stays on screen.
+constexpr QSize kFrameAllowance(8, 36);
 
 struct TwipLine {
     int x1, y1, x2, y2;
@@ -52,6 +65,33 @@ TForm1::TForm1(desktop::Desktop &desktop, const QString &decimalSeparator, QWidg
     m_ui->client->setFixedSize(kClientSize);
     layout()->setSizeConstraint(QLayout::SetFixedSize); // the menu bar adds to the client area
     m_ui->client->installEventFilter(this);
+    // The list's edit part would take Ctrl+C and Ctrl+X as copy and cut, and the focus is there
+    // at start; the menu's exit and help commands have them instead.
+    m_ui->Combo1->installEventFilter(this);
+    m_ui->Combo1->lineEdit()->installEventFilter(this);
+
+    // What a screen reader says of the list and the fields: their captions.
+    const std::pair<QLabel *, QWidget *> captions[] = {{m_ui->Label4, m_ui->Combo1},
+                                                       {m_ui->ArgAText, m_ui->a},
+                                                       {m_ui->ArgBText, m_ui->b},
+                                                       {m_ui->ArgCText, m_ui->c},
+                                                       {m_ui->ArgZText, m_ui->z}};
+    for (const auto &[caption, control] : captions) {
+        caption->setBuddy(control);
+        control->setAccessibleName(caption->text());
+    }
+    m_ui->Combo1->lineEdit()->setAccessibleName(m_ui->Label4->text());
+    m_ui->clientArea->setAccessibleName(texts::kClientAreaName);
+    // Where the client area scrolls, the control that takes the focus comes into view whole
+    // (the scroll area itself would show only a field's cursor).
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (!now || !m_ui->client->isAncestorOf(now))
+            return;
+        const QRect shown(now->mapTo(m_ui->client, QPoint(0, 0)), now->size());
+        m_ui->clientArea->ensureVisible(shown.center().x(), shown.center().y(),
+                                        shown.width() / 2 + kFocusMargin,
+                                        shown.height() / 2 + kFocusMargin);
+    });
 
     QPalette frame = m_ui->Shape2->palette();
     frame.setColor(QPalette::Window, palette().color(QPalette::WindowText));
@@ -77,7 +117,7 @@ TForm1::TForm1(desktop::Desktop &desktop, const QString &decimalSeparator, QWidg
 
     syncPlotResolution();
     loadStartState();
-    move(0, 0);
+    fitToScreen();
 }
 
 TForm1::~TForm1() = default;
@@ -269,7 +309,46 @@ void TForm1::Command2Click()
     m_plot.clear();
     loadStartState();
     m_ui->client->update();
-    move(0, 0);
+    placeAtStart();
+}
+
+void TForm1::showAtStart()
+{
+    show();
+    placeAtStart();
+}
+
+void TForm1::placeAtStart()
+{
+    fitToScreen();
+    const QScreen *screen = this->screen();
+    desktop::widgets::placeFrameAt(this, screen ? screen->geometry().topLeft() : QPoint(0, 0));
+}
+
+void TForm1::fitToScreen()
+{
+    const QScreen *screen = this->screen();
+    if (!screen)
+        return;
+    QSize frame = frameGeometry().size() - geometry().size();
+    if (frame.isNull()) // not framed yet, or no window manager: room for a title bar
+        frame = kFrameAllowance;
+    const QSize room =
+        screen->availableGeometry().size() - frame - QSize(0, menuBar()->sizeHint().height());
+    const int bar = m_ui->clientArea->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                                           m_ui->clientArea);
+    // A scroll bar along one side takes room from the other.
+    bool across = false;
+    bool down = false;
+    for (int pass = 0; pass < 2; ++pass) {
+        across = kClientSize.width() > room.width() - (down ? bar : 0);
+        down = kClientSize.height() > room.height() - (across ? bar : 0);
+    }
+    const QSize bars(down ? bar : 0, across ? bar : 0);
+    const QSize view = kClientSize.boundedTo(room - bars).expandedTo(kSmallestView);
+    m_ui->clientArea->setFixedSize(view + bars);
+    // Where it scrolls, the arrow keys reach what no control shows (the plot, the text).
+    m_ui->clientArea->setFocusPolicy(across || down ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 void TForm1::syncPlotResolution()
@@ -277,8 +356,25 @@ void TForm1::syncPlotResolution()
     m_plot.setResolution(kClientSize, m_ui->client->devicePixelRatioF());
 }
 
+bool TForm1::event(QEvent *event)
+{
+    if (event->type() == QEvent::ScreenChangeInternal)
+        fitToScreen();
+    return QMainWindow::event(event);
+}
+
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::ShortcutOverride &&
+        (watched == m_ui->Combo1 || watched == m_ui->Combo1->lineEdit())) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool menuKey = (key->key() == Qt::Key_C || key->key() == Qt::Key_X) &&
+                             (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+        if (menuKey) {
+            event->ignore(); // not claimed, so the shortcut runs
+            return true;
+        }
+    }
     if (watched == m_ui->client) {
         switch (event->type()) {
         case QEvent::Paint: {

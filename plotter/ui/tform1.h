@@ -37,6 +37,9 @@ public:
                     QWidget *parent = nullptr);
     ~TForm1() override;
 
+    /// Shows the window with its frame in the screen's top-left corner, as at start.
+    void showAtStart();
+
     // Handlers.
     void Combo1Click();   // the visibility of the coefficient fields
     void Command1Click(); // "Строить!"
@@ -63,10 +66,15 @@ public:
     TForm2 *developerBox() const { return m_form2.get(); }
 
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void loadStartState();
+    /// Puts the frame in the screen's top-left corner; call when shown.
+    void placeAtStart();
+    /// Keeps the designed size where it fits the screen; where not, the client area scrolls.
+    void fitToScreen();
     void comboEdited(const QString &text);
     FieldTexts fieldTexts() const;
     QLineEdit *fieldOf(Field field) const;

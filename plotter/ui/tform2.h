@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class QKeyEvent;
+
 namespace Ui {
 class TForm2;
 }
@@ -16,6 +18,10 @@ class TForm2 : public QWidget {
 public:
     explicit TForm2(QWidget *parent = nullptr);
     ~TForm2() override;
+
+protected:
+    /// Escape or Return closes the box, which has no button to press.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     std::unique_ptr<Ui::TForm2> m_ui;

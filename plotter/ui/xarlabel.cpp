@@ -43,8 +43,8 @@ QStringList XarLabel::shownLines() const
 void XarLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                   foregroundRole()));
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
     layOut([&painter](const QTextLayout &, const QTextLine &line) {
         line.draw(&painter, QPointF(0, 0));
     });

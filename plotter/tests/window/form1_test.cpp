@@ -11,6 +11,8 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace plotter {
@@ -62,6 +64,14 @@ TEST_F(Form1, StartsWithNothingChosenAndTheFixedWindow)
     EXPECT_EQ(form->minimumSize(), form->maximumSize()) << "a fixed border";
     EXPECT_GE(form->height(), 493 + form->menuBar()->height());
     EXPECT_EQ(form->pos(), QPoint(0, 0));
+    EXPECT_EQ(form->frameGeometry().topLeft(), QPoint(0, 0)) << "the frame, not the client area";
+    // The screen has room for it: nothing scrolls, and the client area is all the window has.
+    const auto *area = child<QScrollArea>("clientArea");
+    EXPECT_EQ(area->size(), QSize(944, 493));
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+    EXPECT_EQ(area->focusPolicy(), Qt::NoFocus) << "no stop in the Tab chain";
+    EXPECT_EQ(form->size(), QSize(944, 493 + form->menuBar()->height()));
     const Qt::WindowFlags flags = form->windowFlags();
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);

@@ -23,7 +23,7 @@ protected:
     void open(const QString &separator)
     {
         form = std::make_unique<TForm1>(desk, separator);
-        form->show();
+        form->showAtStart();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
     void SetUp() override { open(QStringLiteral(".")); }
