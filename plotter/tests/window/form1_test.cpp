@@ -513,6 +513,9 @@ TEST_F(Form1, DeveloperBoxDoesNotBlockAndComesOnce)
     EXPECT_EQ(box->windowModality(), Qt::NonModal);
     EXPECT_EQ(box->size(), QSize(312, 225)) << "4680 x 3375 twips";
     EXPECT_EQ(box->minimumSize(), box->maximumSize());
+    EXPECT_FALSE(box->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(box->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(box->windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_EQ(box->findChildren<QLabel *>().size(), 5);
     EXPECT_TRUE(box->findChild<QLabel *>(QStringLiteral("Label5"))
                     ->text()
