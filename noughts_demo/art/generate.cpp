@@ -36,5 +36,6 @@ void draw(const std::string &folder)
     icon.line(9, 9, 23, 23, 4, kBlue);
     icon.line(23, 9, 9, 23, 4, kBlue);
     icon.ring(33, 33, 9, 5.5, kRed);
-    save(folder + "/icon.ico", ico({Canvas::scaled(icon, 16, 16), Canvas::scaled(icon, 32, 32), icon}));
+    save(folder + "/icon.ico",
+         ico({Canvas::scaled(icon, 16, 16), Canvas::scaled(icon, 32, 32), icon}));
 }

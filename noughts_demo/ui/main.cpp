@@ -13,7 +13,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // The application name, not the display name: Qt appends a display name to every
     // window caption.
-    QApplication::setApplicationName(noughts_demo::kApplicationTitle);
+    QApplication::setApplicationName(noughts_demo::texts::kApplicationTitle);
     QApplication::setWindowIcon(QIcon(noughts_demo::kIconResource));
     // The splash is the main window: hiding it must not end the program, closing it must.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace noughts_demo {
+namespace noughts_demo::texts {
 
 inline const QString kApplicationTitle = QStringLiteral("Tavrin v0.69");
 
@@ -22,4 +22,4 @@ inline const QString kMailLinkPrefix = QStringLiteral("mailto:");
 inline const QString kPictureFailedText = QStringLiteral(
     "Не удалось прочитать картинку:\n%1\n\nИгра продолжается, клетки показаны без неё.");
 
-} // namespace noughts_demo
+} // namespace noughts_demo::texts

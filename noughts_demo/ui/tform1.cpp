@@ -5,10 +5,11 @@
 #include "ui_tform1.h"
 
 #include "desktop/desktop.h"
+#include "desktop/widgets/linklabel.h"
+#include "desktop/widgets/timers.h"
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QMouseEvent>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -25,35 +26,36 @@ QTimer *makeTimer(QObject *owner, const char *name, int interval)
 
 } // namespace
 
-TForm1::TForm1(desktop::Desktop &desktop, QWidget *splash, RandomSource random, QWidget *parent)
+TForm1::TForm1(desktop::Desktop &desktop, QWidget *splash, std::unique_ptr<RandomSource> random,
+               Clock clock, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      ui(std::make_unique<Ui::TForm1>()), m_desktop(desktop), m_splash(splash),
-      m_game(*this, std::move(random))
+      m_ui(std::make_unique<Ui::TForm1>()), m_desktop(desktop), m_splash(splash),
+      m_random(std::move(random)), m_game(*this, *m_random, std::move(clock))
 {
-    ui->setupUi(this);
+    m_ui->setupUi(this);
     move(294, 116);
 
-    m_cellButtons = {ui->SpeedButton1, ui->SpeedButton3, ui->SpeedButton2,
-                     ui->SpeedButton4, ui->SpeedButton5, ui->SpeedButton6,
-                     ui->SpeedButton7, ui->SpeedButton8, ui->SpeedButton9};
-    connect(ui->SpeedButton1, &QAbstractButton::clicked, this, &TForm1::SpeedButton1Click);
-    connect(ui->SpeedButton2, &QAbstractButton::clicked, this, &TForm1::SpeedButton2Click);
-    connect(ui->SpeedButton3, &QAbstractButton::clicked, this, &TForm1::SpeedButton3Click);
-    connect(ui->SpeedButton4, &QAbstractButton::clicked, this, &TForm1::SpeedButton4Click);
-    connect(ui->SpeedButton5, &QAbstractButton::clicked, this, &TForm1::SpeedButton5Click);
-    connect(ui->SpeedButton6, &QAbstractButton::clicked, this, &TForm1::SpeedButton6Click);
-    connect(ui->SpeedButton7, &QAbstractButton::clicked, this, &TForm1::SpeedButton7Click);
-    connect(ui->SpeedButton8, &QAbstractButton::clicked, this, &TForm1::SpeedButton8Click);
-    connect(ui->SpeedButton9, &QAbstractButton::clicked, this, &TForm1::SpeedButton9Click);
-    connect(ui->Button1, &QAbstractButton::clicked, this, &TForm1::Button1Click);
-    connect(ui->Button2, &QAbstractButton::clicked, this, &TForm1::Button2Click);
-    ui->Label1->installEventFilter(this);
-    ui->Label3->installEventFilter(this);
-    for (QLabel *label : {ui->Label1, ui->Label3})
+    m_cellButtons = {m_ui->SpeedButton1, m_ui->SpeedButton3, m_ui->SpeedButton2,
+                     m_ui->SpeedButton4, m_ui->SpeedButton5, m_ui->SpeedButton6,
+                     m_ui->SpeedButton7, m_ui->SpeedButton8, m_ui->SpeedButton9};
+    connect(m_ui->SpeedButton1, &QAbstractButton::clicked, this, &TForm1::SpeedButton1Click);
+    connect(m_ui->SpeedButton2, &QAbstractButton::clicked, this, &TForm1::SpeedButton2Click);
+    connect(m_ui->SpeedButton3, &QAbstractButton::clicked, this, &TForm1::SpeedButton3Click);
+    connect(m_ui->SpeedButton4, &QAbstractButton::clicked, this, &TForm1::SpeedButton4Click);
+    connect(m_ui->SpeedButton5, &QAbstractButton::clicked, this, &TForm1::SpeedButton5Click);
+    connect(m_ui->SpeedButton6, &QAbstractButton::clicked, this, &TForm1::SpeedButton6Click);
+    connect(m_ui->SpeedButton7, &QAbstractButton::clicked, this, &TForm1::SpeedButton7Click);
+    connect(m_ui->SpeedButton8, &QAbstractButton::clicked, this, &TForm1::SpeedButton8Click);
+    connect(m_ui->SpeedButton9, &QAbstractButton::clicked, this, &TForm1::SpeedButton9Click);
+    connect(m_ui->Button1, &QAbstractButton::clicked, this, &TForm1::Button1Click);
+    connect(m_ui->Button2, &QAbstractButton::clicked, this, &TForm1::Button2Click);
+    for (QLabel *label : {m_ui->Label1, m_ui->Label3})
         label->adjustSize();
+    desktop::widgets::makeLink(m_ui->Label1, [this] { Label1Click(); });
+    desktop::widgets::makeLink(m_ui->Label3, [this] { Label3Click(); });
     // A memo's text starts right at its edge; Qt's wider margin would cost the tenth line.
-    ui->Memo1->document()->setDocumentMargin(1);
+    m_ui->Memo1->document()->setDocumentMargin(1);
 
     Timer1 = makeTimer(this, "Timer1", 10);
     Timer2 = makeTimer(this, "Timer2", 10);
@@ -159,8 +161,7 @@ void TForm1::Timer3Timer()
 
 void TForm1::wakeEndWatch()
 {
-    if (!Timer3->isActive())
-        Timer3->start();
+    desktop::widgets::arm(Timer3);
 }
 
 void TForm1::Button1Click()
@@ -182,28 +183,12 @@ void TForm1::Button2Click()
 
 void TForm1::Label1Click()
 {
-    m_desktop.open(this, kSiteAddress);
+    m_desktop.open(this, texts::kSiteAddress);
 }
 
 void TForm1::Label3Click()
 {
-    m_desktop.open(this, kMailLinkPrefix + kMailAddress);
-}
-
-bool TForm1::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonRelease) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        auto *label = static_cast<QWidget *>(watched);
-        if (mouse->button() == Qt::LeftButton &&
-            label->rect().contains(mouse->position().toPoint())) {
-            if (watched == ui->Label1)
-                Label1Click();
-            else if (watched == ui->Label3)
-                Label3Click();
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    m_desktop.open(this, texts::kMailLinkPrefix + texts::kMailAddress);
 }
 
 void TForm1::loadPicture(int cell, const QString &file, TSpeedButton::Mark fallback)
@@ -220,8 +205,8 @@ void TForm1::loadPicture(int cell, const QString &file, TSpeedButton::Mark fallb
     if (m_failedPictures.contains(path))
         return;
     m_failedPictures.insert(path);
-    m_desktop.showMessage(this, desktop::BoxKind::Warning, kApplicationTitle,
-                          kPictureFailedText.arg(QDir::toNativeSeparators(path)));
+    m_desktop.showMessage(this, desktop::BoxKind::Warning, texts::kApplicationTitle,
+                          texts::kPictureFailedText.arg(QDir::toNativeSeparators(path)));
 }
 
 QTimer *TForm1::timerOf(GameTimer timer) const
@@ -239,14 +224,12 @@ QTimer *TForm1::timerOf(GameTimer timer) const
 
 void TForm1::armTimer(GameTimer timer)
 {
-    QTimer *t = timerOf(timer);
-    if (!t->isActive())
-        t->start();
+    desktop::widgets::arm(timerOf(timer));
 }
 
 void TForm1::disarmTimer(GameTimer timer)
 {
-    timerOf(timer)->stop();
+    desktop::widgets::disarm(timerOf(timer));
 }
 
 void TForm1::showResult(GameResult result)
@@ -256,17 +239,17 @@ void TForm1::showResult(GameResult result)
     case GameResult::None:
         break;
     case GameResult::HumanWon:
-        text = kHumanWonText;
+        text = texts::kHumanWonText;
         break;
     case GameResult::ComputerWon:
-        text = kComputerWonText;
+        text = texts::kComputerWonText;
         break;
     case GameResult::Draw:
-        text = kDrawText;
+        text = texts::kDrawText;
         break;
     }
-    ui->Label2->setText(text);
-    ui->Label2->adjustSize();
+    m_ui->Label2->setText(text);
+    m_ui->Label2->adjustSize();
 }
 
 } // namespace noughts_demo

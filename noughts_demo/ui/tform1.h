@@ -28,7 +28,8 @@ class TForm1 : public QWidget, private GameWindow {
     Q_OBJECT
 public:
     TForm1(desktop::Desktop &desktop, QWidget *splash = nullptr,
-           RandomSource random = systemRandom(), QWidget *parent = nullptr);
+           std::unique_ptr<RandomSource> random = std::make_unique<MersenneRandom>(),
+           Clock clock = systemClock(), QWidget *parent = nullptr);
     ~TForm1() override;
 
     void FormCreate();
@@ -67,7 +68,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void cellClick(int cell);
@@ -79,9 +79,10 @@ private:
     void showResult(GameResult result) override;
     QTimer *timerOf(GameTimer timer) const;
 
-    std::unique_ptr<Ui::TForm1> ui;
+    std::unique_ptr<Ui::TForm1> m_ui;
     desktop::Desktop &m_desktop;
     QWidget *m_splash;
+    std::unique_ptr<RandomSource> m_random;
     TDemoGame m_game;
     std::array<TSpeedButton *, kCellCount> m_cellButtons{};
     // Pictures already reported as unreadable, so that each failure is told once.

@@ -2,11 +2,11 @@
 
 #include "ui_tform2.h"
 
+#include "desktop/widgets/memo.h"
+
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QTextBlockFormat>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -15,25 +15,21 @@ namespace noughts_demo {
 TForm2::TForm2(QWidget *parent)
     : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint),
-      ui(std::make_unique<Ui::TForm2>())
+      m_ui(std::make_unique<Ui::TForm2>())
 {
-    ui->setupUi(this);
+    m_ui->setupUi(this);
 
     // The system's link colour, whatever the theme.
-    QPalette linkPalette = ui->Label2->palette();
+    QPalette linkPalette = m_ui->Label2->palette();
     linkPalette.setColor(QPalette::WindowText, palette().color(QPalette::Link));
-    ui->Label2->setPalette(linkPalette);
+    m_ui->Label2->setPalette(linkPalette);
 
     // Captions size their labels, as auto-sized labels do.
-    for (QLabel *label : {ui->Label1, ui->Label2, ui->Label3})
+    for (QLabel *label : {m_ui->Label1, m_ui->Label2, m_ui->Label3})
         label->adjustSize();
 
-    ui->Memo1->document()->setDocumentMargin(1);
-    QTextCursor cursor(ui->Memo1->document());
-    cursor.select(QTextCursor::Document);
-    QTextBlockFormat centred;
-    centred.setAlignment(Qt::AlignHCenter);
-    cursor.mergeBlockFormat(centred);
+    m_ui->Memo1->document()->setDocumentMargin(1);
+    desktop::widgets::centreLines(m_ui->Memo1);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

@@ -39,7 +39,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    std::unique_ptr<Ui::TForm2> ui;
+    std::unique_ptr<Ui::TForm2> m_ui;
     QWidget *m_gameWindow = nullptr;
     bool m_pressedOnSurface = false;
 };

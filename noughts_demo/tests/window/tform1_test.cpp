@@ -138,7 +138,7 @@ TEST_F(GameWindowTest, PicturesAreReadAgainAtEveryLoadFromTheFolderOfCreation)
     EXPECT_EQ(pictureColour(game->cellButton(0)), kNoughtColour);
 
     // A window made in the other folder reads its pictures there.
-    TForm1 other(desktop, nullptr, scriptedRandom());
+    TForm1 other(desktop, nullptr, scriptedRandom(), scriptedClock());
     EXPECT_EQ(other.PictureDir, elsewhere.path());
     other.SpeedButton5Click();
     other.Timer1Timer();
@@ -175,7 +175,7 @@ TEST_F(GameWindowTest, UnreadablePictureIsReportedOnceAndTheMarkIsDrawn)
 
         ASSERT_EQ(desktop.boxes.size(), 1);
         EXPECT_EQ(desktop.boxes[0].kind, desktop::BoxKind::Warning);
-        EXPECT_EQ(desktop.boxes[0].title, kApplicationTitle);
+        EXPECT_EQ(desktop.boxes[0].title, texts::kApplicationTitle);
         EXPECT_TRUE(desktop.boxes[0].text.contains(QDir::toNativeSeparators(picturePath(f.file))))
             << desktop.boxes[0].text.toStdString();
 
@@ -212,14 +212,14 @@ TEST_F(GameWindowTest, WholeGamesOnTheButtonsReachEachResult)
     struct Game {
         const char *name;
         std::vector<int> clicks;
-        std::int32_t firstDraw; // the computer's one random move
+        std::uint32_t firstDraw; // the computer's one random move
         QString result;
         std::array<std::int32_t, kCellCount> board;
     };
     const Game games[] = {
-        {"won", {4, 0, 6, 2}, 1, kHumanWonText, {1, 2, 1, 2, 1, 3, 1, 3, 2}},
-        {"lost", {0, 1, 8}, 4, kComputerWonText, {1, 1, 2, 3, 2, 3, 2, 3, 1}},
-        {"drawn", {4, 2, 3, 1, 8}, 0, kDrawText, {2, 1, 1, 1, 1, 2, 2, 2, 1}},
+        {"won", {4, 0, 6, 2}, 1, texts::kHumanWonText, {1, 2, 1, 2, 1, 3, 1, 3, 2}},
+        {"lost", {0, 1, 8}, 4, texts::kComputerWonText, {1, 1, 2, 3, 2, 3, 2, 3, 1}},
+        {"drawn", {4, 2, 3, 1, 8}, 0, texts::kDrawText, {2, 1, 1, 1, 1, 2, 2, 2, 1}},
     };
     for (const Game &g : games) {
         SCOPED_TRACE(g.name);
@@ -263,7 +263,7 @@ TEST_F(GameWindowTest, ResultShowsRightAfterTheDecidingMark)
     EXPECT_FALSE(game->Timer3->isActive());
     click(2);
     EXPECT_TRUE(game->Timer3->isActive());
-    QTRY_COMPARE_WITH_TIMEOUT(result(), kHumanWonText, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(result(), texts::kHumanWonText, 1000);
     EXPECT_EQ(game->game().MoveCount, 7) << "no reply after the winning cross";
 }
 
@@ -273,11 +273,12 @@ TEST_F(GameWindowTest, LinksOpenTheMakersAddresses)
     auto *mail = game->findChild<QLabel *>(QStringLiteral("Label3"));
     ASSERT_NE(site, nullptr);
     ASSERT_NE(mail, nullptr);
-    EXPECT_EQ(site->text(), kSiteCaptionPrefix + kSiteAddress);
-    EXPECT_EQ(mail->text(), kMailCaptionPrefix + kMailAddress);
+    EXPECT_EQ(site->text(), texts::kSiteCaptionPrefix + texts::kSiteAddress);
+    EXPECT_EQ(mail->text(), texts::kMailCaptionPrefix + texts::kMailAddress);
     QTest::mouseClick(site, Qt::LeftButton, {}, QPoint(3, 3));
     QTest::mouseClick(mail, Qt::LeftButton, {}, QPoint(3, 3));
-    EXPECT_EQ(desktop.opened, (QStringList{kSiteAddress, kMailLinkPrefix + kMailAddress}));
+    EXPECT_EQ(desktop.opened,
+              (QStringList{texts::kSiteAddress, texts::kMailLinkPrefix + texts::kMailAddress}));
 }
 
 } // namespace
