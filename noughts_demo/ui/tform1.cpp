@@ -1,5 +1,6 @@
 #include "ui/tform1.h"
 
+#include "model/bitmapfile.h"
 #include "ui/resources.h"
 #include "ui/texts.h"
 #include "ui_tform1.h"
@@ -10,8 +11,12 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTextDocument>
 #include <QTimer>
+
+#include <span>
 
 namespace noughts_demo {
 namespace {
@@ -22,6 +27,28 @@ QTimer *makeTimer(QObject *owner, const char *name, int interval)
     timer->setObjectName(QLatin1String(name));
     timer->setInterval(interval);
     return timer;
+}
+
+// A cell picture is a few kilobytes; anything far larger is no picture of ours.
+constexpr qint64 kLargestPicture = 16 * 1024 * 1024;
+
+// The picture in a bitmap file, or a null image when the file cannot be read whole. Only a
+// regular file is opened (a FIFO would block the window), and its bytes are checked against
+// its headers before decoding, since the decoder takes a file cut short for a whole one.
+QImage readPicture(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > kLargestPicture)
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t *>(bytes.data()),
+                                             std::size_t(bytes.size()));
+    if (!bitmapIsComplete(data))
+        return {};
+    return QImage::fromData(bytes, "BMP");
 }
 
 } // namespace
@@ -195,8 +222,8 @@ void TForm1::loadPicture(int cell, const QString &file, TSpeedButton::Mark fallb
 {
     const QString path = QDir(PictureDir).filePath(kPictureFolder + QLatin1Char('/') + file);
     TSpeedButton *button = m_cellButtons[cell];
-    QImage picture;
-    if (picture.load(path, "BMP")) {
+    const QImage picture = readPicture(path);
+    if (!picture.isNull()) {
         m_failedPictures.remove(path);
         button->setPicture(picture);
         return;

@@ -131,9 +131,12 @@ protected:
     {
         static const char *files[] = {"krest.bmp", "nol.bmp", "Pust.bmp"};
         const QString path = picturePath(QLatin1String(files[rng() % 3]));
-        switch (rng() % 3) {
+        switch (rng() % 4) {
         case 0:
             QFile::remove(path);
+            break;
+        case 3:
+            QFile(path).resize(qint64(rng() % 9858));
             break;
         case 1: {
             QFile broken(path);

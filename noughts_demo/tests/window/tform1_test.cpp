@@ -147,20 +147,36 @@ TEST_F(GameWindowTest, PicturesAreReadAgainAtEveryLoadFromTheFolderOfCreation)
 
 TEST_F(GameWindowTest, UnreadablePictureIsReportedOnceAndTheMarkIsDrawn)
 {
+    enum class Damage { Missing, NotABitmap, CutShort };
     struct Fault {
         const char *name;
         QString file;
-        bool garbage; // present but not a bitmap
+        Damage damage;
+        qint64 keptBytes; // of a file cut short
     };
-    for (const Fault &f : {Fault{"missing nought", QStringLiteral("nol.bmp"), false},
-                           Fault{"damaged cross", QStringLiteral("krest.bmp"), true},
-                           Fault{"missing empty", QStringLiteral("Pust.bmp"), false}}) {
+    // A decoder takes a bitmap cut short for a whole one and shows garbage in the rows it lacks.
+    for (const Fault &f :
+         {Fault{"missing nought", QStringLiteral("nol.bmp"), Damage::Missing, 0},
+          Fault{"damaged cross", QStringLiteral("krest.bmp"), Damage::NotABitmap, 0},
+          Fault{"missing empty", QStringLiteral("Pust.bmp"), Damage::Missing, 0},
+          Fault{"nought cut to 100 bytes", QStringLiteral("nol.bmp"), Damage::CutShort, 100},
+          Fault{"cross cut to 5,000 bytes", QStringLiteral("krest.bmp"), Damage::CutShort, 5000},
+          Fault{"empty cut to 100 bytes", QStringLiteral("Pust.bmp"), Damage::CutShort, 100}}) {
         SCOPED_TRACE(f.name);
         writePictures(work.path());
         game->Button1Click();
         desktop.clear();
-        QFile::remove(picturePath(f.file));
-        if (f.garbage) {
+        if (f.damage == Damage::CutShort) {
+            QFile cut(picturePath(f.file));
+            ASSERT_GT(cut.size(), f.keptBytes);
+            ASSERT_TRUE(cut.resize(f.keptBytes));
+            QImage decoded;
+            ASSERT_TRUE(decoded.load(picturePath(f.file), "BMP"))
+                << "the decoder alone would show this file";
+        } else {
+            QFile::remove(picturePath(f.file));
+        }
+        if (f.damage == Damage::NotABitmap) {
             QFile broken(picturePath(f.file));
             ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
             broken.write("BM this is no bitmap");
