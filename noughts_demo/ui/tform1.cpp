@@ -1,22 +1,27 @@
 #include "ui/tform1.h"
 
 #include "model/bitmapfile.h"
+#include "ui/accessibility.h"
 #include "ui/resources.h"
 #include "ui/texts.h"
 #include "ui_tform1.h"
 
 #include "desktop/desktop.h"
 #include "desktop/widgets/linklabel.h"
+#include "desktop/widgets/placement.h"
 #include "desktop/widgets/timers.h"
 
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QTextDocument>
 #include <QTimer>
 
+#include <algorithm>
 #include <span>
+#include <vector>
 
 namespace noughts_demo {
 namespace {
@@ -28,6 +33,9 @@ QTimer *makeTimer(QObject *owner, const char *name, int interval)
     timer->setInterval(interval);
     return timer;
 }
+
+// The frame's top-left corner as the form places it.
+constexpr QPoint kDesignedPosition(294, 116);
 
 // A cell picture is a few kilobytes; anything far larger is no picture of ours.
 constexpr qint64 kLargestPicture = 16 * 1024 * 1024;
@@ -61,7 +69,8 @@ TForm1::TForm1(desktop::Desktop &desktop, QWidget *splash, std::unique_ptr<Rando
       m_random(std::move(random)), m_game(*this, *m_random, std::move(clock))
 {
     m_ui->setupUi(this);
-    move(294, 116);
+    setFixedSize(size());
+    installAccessibility();
 
     m_cellButtons = {m_ui->SpeedButton1, m_ui->SpeedButton3, m_ui->SpeedButton2,
                      m_ui->SpeedButton4, m_ui->SpeedButton5, m_ui->SpeedButton6,
@@ -83,6 +92,18 @@ TForm1::TForm1(desktop::Desktop &desktop, QWidget *splash, std::unique_ptr<Rando
     desktop::widgets::makeLink(m_ui->Label3, [this] { Label3Click(); });
     // A memo's text starts right at its edge; Qt's wider margin would cost the tenth line.
     m_ui->Memo1->document()->setDocumentMargin(1);
+    m_ui->Memo1->setAccessibleName(texts::kGameMemoName);
+
+    // Tab walks the board in cell order, then the buttons, the links and the memo.
+    std::vector<QWidget *> chain(m_cellButtons.begin(), m_cellButtons.end());
+    chain.insert(chain.end(),
+                 {m_ui->Button1, m_ui->Button2, m_ui->Label1, m_ui->Label3, m_ui->Memo1});
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+    for (TSpeedButton *button : m_cellButtons)
+        button->installEventFilter(this);
+    m_cellButtons[0]->setFocus();
+    nameCells();
 
     Timer1 = makeTimer(this, "Timer1", 10);
     Timer2 = makeTimer(this, "Timer2", 10);
@@ -155,7 +176,74 @@ void TForm1::SpeedButton9Click()
 void TForm1::cellClick(int cell)
 {
     m_game.PlayCell(cell);
+    nameCells();
     wakeEndWatch();
+}
+
+void TForm1::nameCells()
+{
+    for (int cell = 0; cell < kCellCount; ++cell) {
+        QString content;
+        switch (m_game.Cells[cell]) {
+        case kCross:
+            content = texts::kCellCross;
+            break;
+        case kNought:
+            content = texts::kCellNought;
+            break;
+        case kClosed:
+            content = texts::kCellClosed;
+            break;
+        default:
+            content = texts::kCellEmpty;
+        }
+        const QString name = texts::cellName(cell / 3 + 1, cell % 3 + 1, content);
+        // Setting a name tells a screen reader it changed; an unchanged one is left alone.
+        if (m_cellButtons[cell]->accessibleName() != name)
+            m_cellButtons[cell]->setAccessibleName(name);
+    }
+}
+
+// The arrow keys move the focus over the board as it lies on the screen.
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto at = std::find(m_cellButtons.begin(), m_cellButtons.end(), watched);
+    if (at == m_cellButtons.end())
+        return QWidget::eventFilter(watched, event);
+    const int cell = int(at - m_cellButtons.begin());
+    const int row = cell / 3, column = cell % 3;
+    int target = -1;
+    switch (static_cast<QKeyEvent *>(event)->key()) {
+    case Qt::Key_Left:
+        target = column > 0 ? cell - 1 : cell;
+        break;
+    case Qt::Key_Right:
+        target = column < 2 ? cell + 1 : cell;
+        break;
+    case Qt::Key_Up:
+        target = row > 0 ? cell - 3 : cell;
+        break;
+    case Qt::Key_Down:
+        target = row < 2 ? cell + 3 : cell;
+        break;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+    m_cellButtons[target]->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void TForm1::setVisible(bool visible)
+{
+    const bool showing = visible && !isVisible();
+    QWidget::setVisible(visible);
+    // Placed once shown, so that the frame, not the client area, lands at the designed place.
+    if (showing && !m_placed) {
+        m_placed = true;
+        desktop::widgets::placeFrameAt(this, kDesignedPosition);
+    }
 }
 
 void TForm1::Timer1Timer()
@@ -174,6 +262,7 @@ void TForm1::Timer1Timer()
 void TForm1::Timer2Timer()
 {
     m_game.ComputerReply();
+    nameCells();
     wakeEndWatch();
 }
 
@@ -183,6 +272,7 @@ void TForm1::Timer2Timer()
 void TForm1::Timer3Timer()
 {
     m_game.WatchEnd();
+    nameCells();
     Timer3->stop();
 }
 
@@ -194,6 +284,7 @@ void TForm1::wakeEndWatch()
 void TForm1::Button1Click()
 {
     m_game.NewGame();
+    nameCells();
     for (int cell = 0; cell < kCellCount; ++cell) {
         if (m_game.Cells[cell] == kEmpty)
             loadPicture(cell, kEmptyPicture, TSpeedButton::Mark::None);

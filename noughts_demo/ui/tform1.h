@@ -66,11 +66,15 @@ public:
     QTimer *Timer2 = nullptr;
     QTimer *Timer3 = nullptr;
 
+    void setVisible(bool visible) override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void cellClick(int cell);
+    void nameCells();
     void wakeEndWatch();
     void loadPicture(int cell, const QString &file, TSpeedButton::Mark fallback);
 
@@ -87,6 +91,7 @@ private:
     std::array<TSpeedButton *, kCellCount> m_cellButtons{};
     // Pictures already reported as unreadable, so that each failure is told once.
     QSet<QString> m_failedPictures;
+    bool m_placed = false;
 };
 
 } // namespace noughts_demo

@@ -1,12 +1,15 @@
 #include "ui/tform2.h"
 
+#include "ui/accessibility.h"
+#include "ui/texts.h"
 #include "ui_tform2.h"
 
 #include "desktop/widgets/memo.h"
+#include "desktop/widgets/placement.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -18,29 +21,32 @@ TForm2::TForm2(QWidget *parent)
       m_ui(std::make_unique<Ui::TForm2>())
 {
     m_ui->setupUi(this);
+    setFixedSize(size());
+    installAccessibility();
 
     // The system's link colour, whatever the theme.
     QPalette linkPalette = m_ui->Label2->palette();
     linkPalette.setColor(QPalette::WindowText, palette().color(QPalette::Link));
     m_ui->Label2->setPalette(linkPalette);
 
-    // Captions size their labels, as auto-sized labels do.
-    for (QLabel *label : {m_ui->Label1, m_ui->Label2, m_ui->Label3})
+    // Captions size their labels, as auto-sized labels do; Label3's teal band keeps the size
+    // and place the form gives it.
+    for (QLabel *label : {m_ui->Label1, m_ui->Label2})
         label->adjustSize();
 
     m_ui->Memo1->document()->setDocumentMargin(1);
     desktop::widgets::centreLines(m_ui->Memo1);
+    m_ui->Memo1->setAccessibleName(texts::kSplashMemoName);
+    // Keys belong to the splash, which gives way at any key; the memo stays editable once
+    // clicked into.
+    m_ui->Memo1->setFocusPolicy(Qt::ClickFocus);
+    setFocusPolicy(Qt::StrongFocus);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(10000);
     connect(Timer1, &QTimer::timeout, this, &TForm2::Timer1Timer);
 
-    if (const QScreen *where = screen()) {
-        QRect frame = rect();
-        frame.moveCenter(where->geometry().center());
-        move(frame.topLeft());
-    }
     FormCreate();
 }
 
@@ -65,6 +71,23 @@ void TForm2::FormClick()
     Timer1->stop();
     if (m_gameWindow)
         m_gameWindow->show();
+}
+
+void TForm2::setVisible(bool visible)
+{
+    const bool showing = visible && !isVisible();
+    QWidget::setVisible(visible);
+    // Centred once shown, so that the frame, not the client area, is in the middle.
+    if (showing)
+        desktop::widgets::centreOnScreen(this);
+}
+
+// Any key gives way as a click does, Escape included; keys the memo takes when it has been
+// clicked into stay its own.
+void TForm2::keyPressEvent(QKeyEvent *event)
+{
+    event->accept();
+    FormClick();
 }
 
 // A click counts only on the window's own surface: labels and the memo are not it.

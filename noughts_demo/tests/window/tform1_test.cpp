@@ -283,6 +283,67 @@ TEST_F(GameWindowTest, ResultShowsRightAfterTheDecidingMark)
     EXPECT_EQ(game->game().MoveCount, 7) << "no reply after the winning cross";
 }
 
+TEST_F(GameWindowTest, ItsFrameLandsAtTheDesignedPlace)
+{
+    // The offscreen screen draws no frame, so frame and client share their corner.
+    EXPECT_EQ(game->frameGeometry().topLeft(), QPoint(294, 116));
+}
+
+TEST_F(GameWindowTest, TabWalksTheCellsInOrderThenTheButtonsLinksAndMemo)
+{
+    std::vector<QWidget *> chain;
+    for (int cell = 0; cell < kCellCount; ++cell)
+        chain.push_back(game->cellButton(cell));
+    for (const char *name : {"Button1", "Button2", "Label1", "Label3", "Memo1"})
+        chain.push_back(game->findChild<QWidget *>(QLatin1String(name)));
+    ASSERT_EQ(QApplication::focusWidget(), chain[0]) << "the board has the focus at first";
+    for (std::size_t i = 1; i < chain.size(); ++i) {
+        QTest::keyClick(game->windowHandle(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), chain[i]) << chain[i]->objectName().toStdString();
+    }
+}
+
+TEST_F(GameWindowTest, ArrowKeysMoveOverTheBoardAsItLies)
+{
+    struct Step {
+        Qt::Key key;
+        int cell; // focused after the key
+    };
+    const Step steps[] = {{Qt::Key_Right, 1}, {Qt::Key_Right, 2}, {Qt::Key_Right, 2},
+                          {Qt::Key_Down, 5},  {Qt::Key_Down, 8},  {Qt::Key_Down, 8},
+                          {Qt::Key_Left, 7},  {Qt::Key_Up, 4},    {Qt::Key_Left, 3},
+                          {Qt::Key_Left, 3},  {Qt::Key_Up, 0},    {Qt::Key_Up, 0}};
+    ASSERT_EQ(QApplication::focusWidget(), game->cellButton(0));
+    for (const Step &step : steps) {
+        QTest::keyClick(game->windowHandle(), step.key);
+        EXPECT_EQ(QApplication::focusWidget(), game->cellButton(step.cell)) << step.cell;
+    }
+    EXPECT_EQ(game->game().MoveCount, 0) << "moving plays nothing";
+}
+
+TEST_F(GameWindowTest, SpaceOrEnterPlaysTheFocusedCellAsAClick)
+{
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(int(key));
+        game->Button1Click();
+        game->cellButton(4)->setFocus();
+        draws = {0};
+        QTest::keyClick(game->windowHandle(), key);
+        EXPECT_EQ(game->game().Cells[4], kCross);
+        waitForReply();
+        std::array<std::int32_t, kCellCount> expected{};
+        expected[4] = kCross;
+        expected[0] = kNought;
+        EXPECT_EQ(game->game().Cells, expected);
+        EXPECT_EQ(pictureColour(game->cellButton(4)), kCrossColour);
+        // A taken cell ignores the key as it ignores a click.
+        game->cellButton(0)->setFocus();
+        QTest::keyClick(game->windowHandle(), key);
+        QTest::qWait(30);
+        EXPECT_EQ(game->game().Cells, expected);
+    }
+}
+
 TEST_F(GameWindowTest, LinksOpenTheMakersAddresses)
 {
     auto *site = game->findChild<QLabel *>(QStringLiteral("Label1"));
