@@ -18,7 +18,8 @@ Canvas cross()
     Canvas c(100, 100, kPaleGreen);
     c.fillCrisp(
         [](double x, double y) {
-            return std::abs(x - y) / std::sqrt(2.0) <= 6 || std::abs(x + y - 100) / std::sqrt(2.0) <= 6;
+            return std::abs(x - y) / std::sqrt(2.0) <= 6 ||
+                   std::abs(x + y - 100) / std::sqrt(2.0) <= 6;
         },
         kGreen);
     return c;
@@ -56,5 +57,6 @@ void draw(const std::string &folder)
     icon.ring(24, 24, 5.5, 3, kRed);
     icon.line(35, 35, 44, 44, 3, {0, 190, 0});
     icon.line(44, 35, 35, 44, 3, {0, 190, 0});
-    save(folder + "/icon.ico", ico({Canvas::scaled(icon, 16, 16), Canvas::scaled(icon, 32, 32), icon}));
+    save(folder + "/icon.ico",
+         ico({Canvas::scaled(icon, 16, 16), Canvas::scaled(icon, 32, 32), icon}));
 }

@@ -14,16 +14,18 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(noughts::texts::kAppTitle);
-    QApplication::setWindowIcon(QIcon(QString::fromLatin1(noughts::resources::kIcon)));
+    QApplication::setWindowIcon(QIcon(noughts::resources::kIcon));
     desktop::QtDesktop desktop;
+    noughts::MersenneRandom random;
     std::unique_ptr<noughts::TForm1> form1;
     try {
-        form1 = std::make_unique<noughts::TForm1>(desktop);
+        form1 = std::make_unique<noughts::TForm1>(desktop, random, noughts::systemClock());
     } catch (const std::exception &error) {
         desktop.showMessage(nullptr, desktop::BoxKind::Error, noughts::texts::kAppTitle,
                             QString::fromUtf8(error.what()));
         return 1;
     }
     form1->show();
+    form1->placeAsDesigned();
     return app.exec();
 }
