@@ -9,6 +9,7 @@
 #include "ui/tform2.h"
 #include "ui_tform1.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLayout>
@@ -151,9 +152,7 @@ void TForm1::FormMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)
     // The top pixel row and the leftmost pixel column do not play.
     if (x <= 0 || y <= 0 || x >= kClient || y >= kClient)
         return;
-    const Cell cell{y / kCell + 1, x / kCell + 1};
-    m_ui->ClientArea->setFocusCell(cell);
-    m_game.PlayAt(cell.row, cell.column);
+    m_game.PlayAt(y / kCell + 1, x / kCell + 1);
 }
 
 bool TForm1::ClientAreaKeyDown(int key)
@@ -187,37 +186,47 @@ bool TForm1::ClientAreaKeyDown(int key)
     return true;
 }
 
+bool TForm1::boardPress(const QMouseEvent &mouse, QPointF at)
+{
+    const int x = static_cast<int>(std::floor(at.x()));
+    const int y = static_cast<int>(std::floor(at.y()));
+    if (x < 0 || y < 0 || x >= kClient || y >= kClient)
+        return false;
+    BoardView *board = m_ui->ClientArea;
+    board->setFocus(Qt::MouseFocusReason);
+    // The keyboard goes on from the clicked cell, its frame hidden until a key is used.
+    board->setKeyboardInUse(false);
+    board->setFocusCell({y / kCell + 1, x / kCell + 1});
+    FormMouseDown(mouse.button(), mouse.modifiers(), x, y);
+    return true;
+}
+
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
+    const bool press =
+        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
     if (watched == windowHandle()) {
-        if (event->type() == QEvent::MouseButtonPress ||
-            event->type() == QEvent::MouseButtonDblClick)
-            m_windowPress = static_cast<QMouseEvent *>(event)->position();
+        // The window gets a press unrounded; the board's own copy carries whole logical
+        // pixels, which at 200 % would round device x 239 up to 120 and the last device pixel
+        // off the board. An open menu takes the press itself.
+        if (press && !QApplication::activePopupWidget()) {
+            const auto &mouse = *static_cast<QMouseEvent *>(event);
+            return boardPress(mouse,
+                              mouse.position() - QPointF(m_ui->ClientArea->mapTo(this, QPoint())));
+        }
         return false;
     }
     if (watched == m_ui->ClientArea) {
+        // The second press of a double click arrives as a double-click event.
+        if (press) {
+            const auto &mouse = *static_cast<QMouseEvent *>(event);
+            boardPress(mouse, mouse.position());
+            return true;
+        }
         switch (event->type()) {
         case QEvent::Paint: {
             QPainter painter(m_ui->ClientArea);
             FormPaint(painter);
-            return true;
-        }
-        // The second press of a double click arrives as a double-click event.
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick: {
-            auto *mouse = static_cast<QMouseEvent *>(event);
-            QPointF at = mouse->position();
-            if (m_windowPress) {
-                // The same press as the window saw, if it rounds to where the board got it.
-                const QPointF precise =
-                    *m_windowPress - QPointF(m_ui->ClientArea->mapTo(this, QPoint()));
-                if (precise.toPoint() == at.toPoint())
-                    at = precise;
-                m_windowPress.reset();
-            }
-            m_ui->ClientArea->setKeyboardInUse(false);
-            FormMouseDown(mouse->button(), mouse->modifiers(), static_cast<int>(std::floor(at.x())),
-                          static_cast<int>(std::floor(at.y())));
             return true;
         }
         case QEvent::KeyPress: {

@@ -9,8 +9,8 @@
 #include <QPointF>
 
 #include <memory>
-#include <optional>
 
+class QMouseEvent;
 class QPainter;
 
 namespace Ui {
@@ -71,6 +71,8 @@ private:
     void AnnounceEnd(EndOutcome outcome);
     void updateMenus();
     QString describeCell(Cell cell) const;
+    /// A press at the board's position at (logical, maybe between pixels); false off the board.
+    bool boardPress(const QMouseEvent &mouse, QPointF at);
 
     std::unique_ptr<Ui::TForm1> m_ui;
     desktop::Desktop &m_desktop;
@@ -79,9 +81,6 @@ private:
     QImage m_nought;
     TForm2 *m_form2 = nullptr;
     desktop::widgets::ModalRunner m_runModal = desktop::widgets::runModal;
-    // Where the last press landed in the window, unrounded (the board's own mouse events
-    // carry whole logical pixels, which at 200 % would round device x 239 up to 120).
-    std::optional<QPointF> m_windowPress;
 };
 
 } // namespace noughts
