@@ -2,6 +2,7 @@
 #include "ui/texts.h"
 #include "ui/tform1.h"
 
+#include "desktop/application.h"
 #include "desktop/qtdesktop.h"
 
 #include <QApplication>
@@ -13,7 +14,8 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(noughts::texts::kAppTitle);
+    // The window class and the desktop entry's name; box titles come from texts.h.
+    desktop::setUpApplication(app, QStringLiteral("Gridal"), QStringLiteral("org.vandrel.Gridal"));
     QApplication::setWindowIcon(QIcon(noughts::resources::kIcon));
     desktop::QtDesktop desktop;
     noughts::MersenneRandom random;
