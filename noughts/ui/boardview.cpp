@@ -14,9 +14,20 @@ namespace {
 
 // One painted cell as a screen reader sees it. It has no object of its own, so Qt's cache
 // holds it by id and the board's interface deletes it.
-class CellAccessible final : public QAccessibleInterface {
+class CellAccessible final : public QAccessibleInterface,
+                             public QAccessibleTableCellInterface,
+                             public QAccessibleActionInterface {
 public:
     CellAccessible(BoardView *board, int index) : m_board(board), m_index(index) {}
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TableCellInterface)
+            return static_cast<QAccessibleTableCellInterface *>(this);
+        if (type == QAccessible::ActionInterface)
+            return static_cast<QAccessibleActionInterface *>(this);
+        return nullptr;
+    }
 
     bool isValid() const override { return !m_board.isNull(); }
     QObject *object() const override { return nullptr; }
@@ -60,12 +71,31 @@ public:
         return state;
     }
 
+    // Its place in the grid.
+    bool isSelected() const override { return false; }
+    QList<QAccessibleInterface *> columnHeaderCells() const override { return {}; }
+    QList<QAccessibleInterface *> rowHeaderCells() const override { return {}; }
+    int columnIndex() const override { return BoardView::cellAt(m_index).column - 1; }
+    int rowIndex() const override { return BoardView::cellAt(m_index).row - 1; }
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    QAccessibleInterface *table() const override { return parent(); }
+
+    // "Press" plays the cell, as Space does on it.
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction() && m_board && m_board->activateCell)
+            m_board->activateCell(BoardView::cellAt(m_index));
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
 private:
     QPointer<BoardView> m_board;
     int m_index;
 };
 
-class BoardAccessible final : public QAccessibleWidget {
+class BoardAccessible final : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
     explicit BoardAccessible(BoardView *board) : QAccessibleWidget(board, QAccessible::Table) {}
     ~BoardAccessible() override
@@ -106,6 +136,40 @@ public:
     {
         return board()->hasFocus() ? child(BoardView::indexOf(board()->focusCell())) : nullptr;
     }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TableInterface)
+            return static_cast<QAccessibleTableInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    // Three by three, nothing selectable: a cell is played, not selected.
+    QAccessibleInterface *caption() const override { return nullptr; }
+    QAccessibleInterface *summary() const override { return nullptr; }
+    QAccessibleInterface *cellAt(int row, int column) const override
+    {
+        if (row < 0 || row > 2 || column < 0 || column > 2)
+            return nullptr;
+        return child(row * 3 + column);
+    }
+    int selectedCellCount() const override { return 0; }
+    QList<QAccessibleInterface *> selectedCells() const override { return {}; }
+    QString columnDescription(int) const override { return {}; }
+    QString rowDescription(int) const override { return {}; }
+    int selectedColumnCount() const override { return 0; }
+    int selectedRowCount() const override { return 0; }
+    int columnCount() const override { return 3; }
+    int rowCount() const override { return 3; }
+    QList<int> selectedColumns() const override { return {}; }
+    QList<int> selectedRows() const override { return {}; }
+    bool isColumnSelected(int) const override { return false; }
+    bool isRowSelected(int) const override { return false; }
+    bool selectRow(int) override { return false; }
+    bool selectColumn(int) override { return false; }
+    bool unselectRow(int) override { return false; }
+    bool unselectColumn(int) override { return false; }
+    void modelChange(QAccessibleTableModelChangeEvent *) override {}
 
 private:
     BoardView *board() const { return static_cast<BoardView *>(widget()); }

@@ -35,6 +35,8 @@ public:
 
     /// What a cell holds, in words; the window sets it, since it owns the game.
     std::function<QString(Cell)> describeCell;
+    /// Plays a cell as Space on it would; a screen reader's "press" on the cell calls it.
+    std::function<void(Cell)> activateCell;
     /// Tells a screen reader which cells changed their contents since the last call.
     void announceChangedCells();
 

@@ -53,6 +53,10 @@ TForm1::TForm1(desktop::Desktop &desktop, RandomSource &random, Clock clock, QWi
     board->setAttribute(Qt::WA_OpaquePaintEvent);
     board->setAccessibleName(texts::kBoardName);
     board->describeCell = [this](Cell cell) { return describeCell(cell); };
+    board->activateCell = [this, board](Cell cell) {
+        board->setFocusCell(cell);
+        ClientAreaKeyDown(Qt::Key_Space);
+    };
     board->setFocus();
 
     m_game.RepaintBoard = [this] { RepaintBoard(); };

@@ -314,6 +314,41 @@ TEST_F(Accessible, BoardNamesItsNineCellsByRowColumnAndContent)
         EXPECT_EQ(cell->state().focused, i == 8) << i;
     }
     EXPECT_EQ(b->focusChild(), b->child(8));
+
+    // A three by three table whose cells know their row and column.
+    QAccessibleTableInterface *table = b->tableInterface();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rowCount(), 3);
+    EXPECT_EQ(table->columnCount(), 3);
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(table->cellAt(i / 3, i % 3), b->child(i));
+        QAccessibleTableCellInterface *cell = b->child(i)->tableCellInterface();
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->rowIndex(), i / 3);
+        EXPECT_EQ(cell->columnIndex(), i % 3);
+        EXPECT_EQ(cell->table(), b);
+    }
+    EXPECT_EQ(table->cellAt(3, 0), nullptr);
+}
+
+TEST_F(Accessible, PressOnACellPlaysItAsSpaceWould)
+{
+    QAccessibleInterface *b = board();
+    auto press = [&](int index) {
+        QAccessibleActionInterface *action = b->child(index)->actionInterface();
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        action->doAction(QAccessibleActionInterface::pressAction());
+    };
+    press(4);
+    EXPECT_EQ(cells(w.form.game()), ".........") << "stopped: nothing";
+    w.N4->trigger();
+    w.N1->trigger();
+    press(4);
+    press(4); // occupied: nothing
+    press(0);
+    EXPECT_EQ(cells(w.form.game()), "O...X....");
+    EXPECT_EQ(b->focusChild(), b->child(0)) << "the focus frame follows";
 }
 
 // Every control a user can reach has a name; windows have theirs.
