@@ -61,7 +61,7 @@ Canvas matchbox()
 {
     Canvas c(73, 57, {60, 30, 14});
     c.rect(1, 1, 72, 56, {196, 150, 92});
-    c.rect(1, 1, 72, 6, {90, 60, 40});   // striking strips
+    c.rect(1, 1, 72, 6, {90, 60, 40}); // striking strips
     c.rect(1, 51, 72, 56, {90, 60, 40});
     c.rect(10, 11, 63, 46, {22, 52, 140});
     c.rect(13, 14, 60, 43, {238, 226, 190});
@@ -118,5 +118,6 @@ void draw(const std::string &folder)
     Canvas icon(48, 48, {20, 20, 24});
     match(icon, 10, 40, 36, 10, 6);
     match(icon, 20, 42, 42, 20, 6);
-    save(folder + "/icon.ico", ico({Canvas::scaled(icon, 16, 16), Canvas::scaled(icon, 32, 32), icon}));
+    save(folder + "/icon.ico",
+         ico({Canvas::scaled(icon, 16, 16), Canvas::scaled(icon, 32, 32), icon}));
 }

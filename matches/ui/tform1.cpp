@@ -9,6 +9,8 @@
 #include "ui_tform1.h"
 
 #include "desktop/desktop.h"
+#include "desktop/widgets/placement.h"
+#include "desktop/widgets/timers.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -20,17 +22,8 @@
 namespace matches {
 namespace {
 
-// "Arm" starts a timer only if it is not running: QTimer::start would restart the countdown.
-void arm(QTimer *timer)
-{
-    if (!timer->isActive())
-        timer->start();
-}
-
-void disarm(QTimer *timer)
-{
-    timer->stop();
-}
+using desktop::widgets::arm;
+using desktop::widgets::disarm;
 
 QString code(std::int32_t value)
 {
@@ -46,12 +39,11 @@ constexpr int kStepMs = 10;
 
 } // namespace
 
-TForm1::TForm1(desktop::Desktop &desktop, std::unique_ptr<RandomSource> random, SecondsClock clock,
+TForm1::TForm1(desktop::Desktop &desktop, std::unique_ptr<RandomSource> random, Clock clock,
                QWidget *parent)
     : QMainWindow(parent), m_ui(std::make_unique<Ui::TForm1>()), m_desktop(desktop),
       m_random(random ? std::move(random) : std::make_unique<MersenneRandom>()),
-      m_clock(clock ? std::move(clock) : systemSecondsClock()),
-      m_runModal([](QDialog &dialog) { dialog.exec(); })
+      m_clock(clock ? std::move(clock) : systemClock()), m_runModal(desktop::widgets::runModal)
 {
     m_ui->setupUi(this);
     // Single fixed border with the system menu and the minimize box, no maximize.
@@ -110,7 +102,7 @@ TForm1::TForm1(desktop::Desktop &desktop, std::unique_ptr<RandomSource> random, 
 
     // Take the board's fixed size now; the window would be centred at its default size.
     adjustSize();
-    centreOnScreen(this);
+    desktop::widgets::centreOnScreen(this);
 }
 
 TForm1::~TForm1() = default;
@@ -228,7 +220,7 @@ void TForm1::N8Click()
 
 void TForm1::showModal(QDialog &dialog)
 {
-    centreOnScreen(&dialog);
+    desktop::widgets::centreOnScreen(&dialog);
     m_runModal(dialog);
 }
 
@@ -241,16 +233,19 @@ void TForm1::KurTimer()
 
 void TForm1::StaTimer()
 {
-    const std::int32_t last = m_game.LastMover, mode = m_game.Mode;
-    const bool inPlay = m_game.GameOver == 0;
-    if (last == kPlayer2 && mode == kModeComputer && inPlay)
+    switch (m_game.HandOverTo()) {
+    case HandOver::Player1:
         m_ui->Hod->setEnabled(true);
-    if (last == kPlayer1 && mode == kModeComputer && inPlay)
-        arm(m_ai);
-    if (last == kPlayer2 && mode == kModeTwoPeople)
-        m_ui->Hod->setEnabled(true);
-    if (last == kPlayer1 && mode == kModeTwoPeople)
+        break;
+    case HandOver::Player2:
         m_ui->Hod2->setEnabled(true);
+        break;
+    case HandOver::Computer:
+        arm(m_ai);
+        break;
+    case HandOver::Nobody:
+        break;
+    }
     disarm(m_sta);
 }
 

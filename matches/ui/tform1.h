@@ -2,7 +2,7 @@
 
 #include "model/computermove.h"
 #include "model/tmatchgame.h"
-#include "ui/modal.h"
+#include "desktop/widgets/modal.h"
 
 #include <QMainWindow>
 
@@ -34,7 +34,7 @@ public:
     /// Without a generator or clock the computer plays with its own generator and the
     /// system clock.
     explicit TForm1(desktop::Desktop &desktop, std::unique_ptr<RandomSource> random = nullptr,
-                    SecondsClock clock = {}, QWidget *parent = nullptr);
+                    Clock clock = {}, QWidget *parent = nullptr);
     ~TForm1() override;
 
     void FormCreate();
@@ -68,7 +68,7 @@ public:
     TForm3 &form3() { return *m_form3; }
     TForm4 &form4() { return *m_form4; }
 
-    void setModalRunner(ModalRunner runner) { m_runModal = std::move(runner); }
+    void setModalRunner(desktop::widgets::ModalRunner runner) { m_runModal = std::move(runner); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -85,8 +85,8 @@ private:
     desktop::Desktop &m_desktop;
     TMatchGame m_game;
     std::unique_ptr<RandomSource> m_random;
-    SecondsClock m_clock;
-    ModalRunner m_runModal;
+    Clock m_clock;
+    desktop::widgets::ModalRunner m_runModal;
 
     std::array<QLabel *, kBoxCount> m_counters{};
     std::array<QLabel *, kFullBox + 1> m_digits{};

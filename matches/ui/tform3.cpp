@@ -4,6 +4,8 @@
 #include "ui/windowkit.h"
 #include "ui_tform3.h"
 
+#include "desktop/widgets/memo.h"
+
 namespace matches {
 
 TForm3::TForm3(desktop::Desktop &desktop, QWidget *parent)
@@ -11,7 +13,7 @@ TForm3::TForm3(desktop::Desktop &desktop, QWidget *parent)
 {
     m_ui->setupUi(this);
     makeFixedDialog(this);
-    centreLines(m_ui->Memo1);
+    desktop::widgets::centreLines(m_ui->Memo1);
     showPicture(m_ui->Image1, desktop, resources::kRules);
     connect(m_ui->Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
 }

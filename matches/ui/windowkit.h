@@ -4,8 +4,6 @@
 
 class QDialog;
 class QLabel;
-class QTextEdit;
-class QWidget;
 
 namespace desktop {
 class Desktop;
@@ -17,13 +15,7 @@ namespace matches {
 /// Shows a built-in JPEG in a label, stretched to the label's size.
 void showPicture(QLabel *label, desktop::Desktop &desktop, const QString &path);
 
-/// Places a window in the middle of its screen.
-void centreOnScreen(QWidget *window);
-
 /// A modal dialog with a fixed border, sized to its form, with only the close box.
 void makeFixedDialog(QDialog *dialog);
-
-/// Centres every line of a memo.
-void centreLines(QTextEdit *memo);
 
 } // namespace matches
