@@ -52,16 +52,18 @@ TForm1::TForm1(desktop::Desktop &desktop, std::unique_ptr<RandomSource> random, 
                    Qt::WindowCloseButtonHint);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    showPicture(m_ui->Image1, desktop, resources::kPanelLeft);
-    showPicture(m_ui->Image2, desktop, resources::kPanelRight);
-    showPicture(m_ui->Image3, desktop, resources::kStripTop);
-    showPicture(m_ui->Image4, desktop, resources::kStripBottom);
-    showPicture(m_ui->Image5, desktop, resources::kBoard);
+    showPicture(m_ui->Image1, loadPicture(desktop, resources::kPanelLeft));
+    showPicture(m_ui->Image2, loadPicture(desktop, resources::kPanelRight));
+    showPicture(m_ui->Image3, loadPicture(desktop, resources::kStripTop));
+    showPicture(m_ui->Image4, loadPicture(desktop, resources::kStripBottom));
+    showPicture(m_ui->Image5, loadPicture(desktop, resources::kBoard));
+    // The five boxes share one decoded matchbox, and the counters the digits' pictures.
+    const QPixmap matchbox = loadPicture(desktop, resources::kMatchbox);
     for (QLabel *box : {m_ui->Image6, m_ui->Image7, m_ui->Image8, m_ui->Image9, m_ui->Image10})
-        showPicture(box, desktop, resources::kMatchbox);
+        showPicture(box, matchbox);
     m_digits = {m_ui->k0, m_ui->k1, m_ui->k2, m_ui->k3, m_ui->k4, m_ui->k5};
     for (int digit = 0; digit <= kFullBox; ++digit)
-        showPicture(m_digits[digit], desktop, resources::digit(digit));
+        showPicture(m_digits[digit], loadPicture(desktop, resources::digit(digit)));
     m_counters = {m_ui->ku1, m_ui->ku2, m_ui->ku3, m_ui->ku4, m_ui->ku5};
     for (QLabel *counter : m_counters) {
         counter->setScaledContents(true);
@@ -89,7 +91,6 @@ TForm1::TForm1(desktop::Desktop &desktop, std::unique_ptr<RandomSource> random, 
     m_win = makeTimer("Win", &TForm1::WinTimer);
     m_ai = makeTimer("AI", &TForm1::AITimer);
     m_timer1 = makeTimer("Timer1", &TForm1::Timer1Timer);
-    m_timer1->start();
 
     FormCreate();
     syncMirrors();
@@ -118,13 +119,21 @@ QTimer *TForm1::makeTimer(const char *name, void (TForm1::*handler)())
 
 void TForm1::FormCreate()
 {
-    m_game.GameOver = 1;
+    setGameOver(1);
+}
+
+void TForm1::setGameOver(std::int32_t gameOver)
+{
+    m_game.GameOver = gameOver;
+    // The settings poll can only change something after GameOver has changed: it ticks once
+    // then, 10 ms later as a running poll would, instead of a hundred times a second.
+    arm(m_timer1);
 }
 
 void TForm1::N4Click()
 {
     m_ui->Hod->setEnabled(false);
-    m_game.GameOver = 0;
+    setGameOver(0);
     m_ui->Hod2->setEnabled(false);
     m_ui->Wine->hide();
     m_game.NewGame(m_form2->pipi()->isChecked());
@@ -191,7 +200,7 @@ void TForm1::N9Click()
     disarm(m_win);
     m_ui->Hod->setEnabled(false);
     m_ui->Hod2->setEnabled(false);
-    m_game.GameOver = 1;
+    setGameOver(1);
 }
 
 void TForm1::N5Click()
@@ -263,7 +272,7 @@ void TForm1::WinTimer()
             m_ui->Hod2->setEnabled(false);
         else
             disarm(m_ai);
-        m_game.GameOver = 1;
+        setGameOver(1);
     }
     disarm(m_win);
 }
@@ -298,6 +307,7 @@ void TForm1::Timer1Timer()
         m_ui->N6->setEnabled(false);
     if (m_game.GameOver == 1)
         m_ui->N6->setEnabled(true);
+    disarm(m_timer1);
 }
 
 void TForm1::SXKeyPress(QChar &key)

@@ -79,6 +79,7 @@ private:
     /// Shows a refused move's message; true when the move was made.
     bool accepted(const MoveResult &result);
     void syncMirrors();
+    void setGameOver(std::int32_t gameOver);
     bool filterKeys(QObject *field, QString text);
 
     std::unique_ptr<Ui::TForm1> m_ui;

@@ -14,7 +14,7 @@ TForm3::TForm3(desktop::Desktop &desktop, QWidget *parent)
     m_ui->setupUi(this);
     makeFixedDialog(this);
     desktop::widgets::centreLines(m_ui->Memo1);
-    showPicture(m_ui->Image1, desktop, resources::kRules);
+    showPictureWhenShown(this, m_ui->Image1, desktop, resources::kRules);
     connect(m_ui->Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
 }
 

@@ -17,7 +17,7 @@ TForm4::TForm4(desktop::Desktop &desktop, QWidget *parent)
     m_ui->setupUi(this);
     makeFixedDialog(this);
     desktop::widgets::centreLines(m_ui->Memo1);
-    showPicture(m_ui->Image1, desktop, resources::kAbout);
+    showPictureWhenShown(this, m_ui->Image1, desktop, resources::kAbout);
     m_ui->Label1->setText(links::kMailAddress);
     m_ui->Label2->setText(links::kWebAddress);
     m_ui->Label1->adjustSize();

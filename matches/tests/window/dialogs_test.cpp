@@ -77,7 +77,6 @@ TEST(SettingsDialog, AppliesItsDefaultsAtCreation)
     EXPECT_EQ(radio(f, "RadioButton2")->pos(), QPoint(448, 8));
     EXPECT_EQ(f.pipi()->pos(), QPoint(208, 280));
     EXPECT_EQ(f.findChild<QPushButton *>("Button1")->pos(), QPoint(480, 360));
-    EXPECT_EQ(f.findChild<QLabel *>("Image1")->pixmap().size(), QSize(571, 401));
     EXPECT_EQ(b.form.game().Mode, kModeComputer);
     EXPECT_EQ(b.form.game().LastMover, kPlayer1);
 }
@@ -145,6 +144,29 @@ TEST(SettingsDialog, OpponentFirstLetsPlayerTwoOpenEveryNewGame)
                 EXPECT_TRUE(b.armed("AI"));
             b.form.N9Click();
         }
+    }
+}
+
+// A dialog that is never opened holds no decoded background; shown, it has it at its size.
+TEST(Dialogs, DecodeTheirBackgroundWhenFirstShown)
+{
+    Board b;
+    const struct {
+        QDialog *dialog;
+        QSize size;
+    } dialogs[] = {
+        {&b.form.form2(), {571, 401}}, {&b.form.form3(), {465, 80}}, {&b.form.form4(), {401, 320}}};
+    for (const auto &d : dialogs) {
+        const auto *picture = d.dialog->findChild<QLabel *>("Image1");
+        EXPECT_TRUE(picture->pixmap().isNull()) << text(d.dialog->windowTitle());
+        d.dialog->show();
+        EXPECT_EQ(picture->pixmap().size(), d.size) << text(d.dialog->windowTitle());
+        EXPECT_TRUE(picture->hasScaledContents());
+        const qint64 key = picture->pixmap().cacheKey();
+        d.dialog->hide();
+        d.dialog->show();
+        EXPECT_EQ(picture->pixmap().cacheKey(), key) << "decoded once";
+        d.dialog->hide();
     }
 }
 

@@ -129,6 +129,21 @@ TEST(MainWindow, PicturesAreDecodedAndCountersShowFive)
         EXPECT_EQ(imageOf(b.label(counter)), imageOf(b.label("k5"))) << counter;
 }
 
+// One decoded matchbox for the five boxes, and the counters show the digits' own pixmaps.
+TEST(MainWindow, BoxesAndCountersShareTheirDecodedPictures)
+{
+    Board b;
+    const qint64 matchbox = b.label("Image6")->pixmap().cacheKey();
+    for (const char *box : {"Image7", "Image8", "Image9", "Image10"})
+        EXPECT_EQ(b.label(box)->pixmap().cacheKey(), matchbox) << box;
+    for (int box = 1; box <= kBoxCount; ++box)
+        EXPECT_EQ(b.counter(box)->pixmap().cacheKey(), b.digit(5)->pixmap().cacheKey());
+    b.form.game().Boxes = {0, 1, 2, 3, 4};
+    b.form.KurTimer();
+    for (int box = 1; box <= kBoxCount; ++box)
+        EXPECT_EQ(b.counter(box)->pixmap().cacheKey(), b.digit(box - 1)->pixmap().cacheKey());
+}
+
 TEST(MainWindow, MenuHasItsCommands)
 {
     Board b;
