@@ -14,9 +14,14 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 
 namespace matches {
@@ -65,14 +70,15 @@ TForm1::TForm1(desktop::Desktop &desktop, std::unique_ptr<RandomSource> random, 
     for (int digit = 0; digit <= kFullBox; ++digit)
         showPicture(m_digits[digit], loadPicture(desktop, resources::digit(digit)));
     m_counters = {m_ui->ku1, m_ui->ku2, m_ui->ku3, m_ui->ku4, m_ui->ku5};
-    for (QLabel *counter : m_counters) {
-        counter->setScaledContents(true);
-        counter->setPixmap(m_digits[kFullBox]->pixmap());
+    for (int box = 0; box < kBoxCount; ++box) {
+        m_counters[box]->setScaledContents(true);
+        showCount(box, kFullBox);
     }
     // The captions beside the fields are as wide as their text.
     for (QLabel *label :
          {m_ui->Label1, m_ui->Label2, m_ui->Label3, m_ui->Label4, m_ui->Label5, m_ui->Label6})
         label->adjustSize();
+    nameControls();
 
     for (QLineEdit *field : {m_ui->SX, m_ui->SX2, m_ui->Ko, m_ui->Ko2})
         field->installEventFilter(this);
@@ -101,9 +107,91 @@ TForm1::TForm1(desktop::Desktop &desktop, std::unique_ptr<RandomSource> random, 
     m_form3 = new TForm3(desktop, this);
     m_form4 = new TForm4(desktop, this);
 
+    scrollWhereTheBoardDoesNotFit();
     // Take the board's fixed size now; the window would be centred at its default size.
     adjustSize();
     desktop::widgets::centreOnScreen(this);
+}
+
+void TForm1::nameControls()
+{
+    // The screen's order: player 1's fields, player 2's, then the move buttons.
+    const QList<QWidget *> order = {m_ui->Player1, m_ui->SX,  m_ui->Ko,  m_ui->Player2,
+                                    m_ui->SX2,     m_ui->Ko2, m_ui->Hod, m_ui->Hod2};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    const struct {
+        QWidget *control;
+        QLabel *caption;
+        QLabel *player;
+    } named[] = {
+        {m_ui->SX, m_ui->Label1, m_ui->Label3},  {m_ui->Ko, m_ui->Label2, m_ui->Label3},
+        {m_ui->SX2, m_ui->Label6, m_ui->Label4}, {m_ui->Ko2, m_ui->Label5, m_ui->Label4},
+        {m_ui->Hod, nullptr, m_ui->Label3},      {m_ui->Hod2, nullptr, m_ui->Label4},
+    };
+    for (const auto &n : named) {
+        if (n.caption)
+            n.caption->setBuddy(n.control);
+        const QString caption =
+            n.caption ? n.caption->text() : static_cast<QPushButton *>(n.control)->text();
+        n.control->setAccessibleName(texts::playerControlName(caption, n.player->text()));
+    }
+    m_ui->Label3->setBuddy(m_ui->Player1);
+    m_ui->Label4->setBuddy(m_ui->Player2);
+    m_ui->Player1->setAccessibleName(m_ui->Label3->text());
+    m_ui->Player2->setAccessibleName(m_ui->Label4->text());
+}
+
+void TForm1::scrollWhereTheBoardDoesNotFit()
+{
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // Room for a window manager's frame, which is not known before the window is shown.
+    const QSize frame(8, 32);
+    QWidget *board = centralWidget();
+    const QSize room =
+        screen->availableGeometry().size() - frame - QSize(0, menuBar()->sizeHint().height());
+    if (board->width() <= room.width() && board->height() <= room.height())
+        return;
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("BoardScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(takeCentralWidget());
+    const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    QSize shown = board->size();
+    if (shown.width() > room.width())
+        shown.rheight() += bar;
+    if (shown.height() > room.height())
+        shown.rwidth() += bar;
+    scroll->setFixedSize(shown.boundedTo(room));
+    setCentralWidget(scroll);
+}
+
+void TForm1::showCount(int box, std::int32_t count)
+{
+    m_counters[box]->setPixmap(m_digits[count]->pixmap());
+    m_counters[box]->setAccessibleName(texts::counterName(box + 1, count));
+}
+
+QLineEdit *TForm1::nextBoxField() const
+{
+    const bool secondPerson =
+        m_game.HandOverTo() == HandOver::Player2 && m_ui->SX2->isVisibleTo(this);
+    return secondPerson ? m_ui->SX2 : m_ui->SX;
+}
+
+void TForm1::disableMoveButton(QPushButton *button)
+{
+    // Qt would hand the focus of a button being disabled to the next control in the chain,
+    // a name field with the name selected, and the next key typed would replace the name.
+    if (button->hasFocus()) {
+        QLineEdit *field = nextBoxField();
+        field->setFocus(Qt::OtherFocusReason);
+        field->selectAll();
+    }
+    button->setEnabled(false);
 }
 
 TForm1::~TForm1() = default;
@@ -132,9 +220,9 @@ void TForm1::setGameOver(std::int32_t gameOver)
 
 void TForm1::N4Click()
 {
-    m_ui->Hod->setEnabled(false);
+    disableMoveButton(m_ui->Hod);
     setGameOver(0);
-    m_ui->Hod2->setEnabled(false);
+    disableMoveButton(m_ui->Hod2);
     m_ui->Wine->hide();
     m_game.NewGame(m_form2->pipi()->isChecked());
     syncMirrors();
@@ -176,7 +264,7 @@ void TForm1::HodClick()
     arm(m_kur);
     arm(m_sta);
     arm(m_win);
-    m_ui->Hod->setEnabled(false);
+    disableMoveButton(m_ui->Hod);
 }
 
 void TForm1::Hod2Click()
@@ -186,7 +274,7 @@ void TForm1::Hod2Click()
     if (!accepted(result))
         return;
     arm(m_kur);
-    m_ui->Hod2->setEnabled(false);
+    disableMoveButton(m_ui->Hod2);
     syncMirrors();
     arm(m_sta);
     arm(m_win);
@@ -198,8 +286,8 @@ void TForm1::N9Click()
     disarm(m_kur);
     disarm(m_sta);
     disarm(m_win);
-    m_ui->Hod->setEnabled(false);
-    m_ui->Hod2->setEnabled(false);
+    disableMoveButton(m_ui->Hod);
+    disableMoveButton(m_ui->Hod2);
     setGameOver(1);
 }
 
@@ -236,7 +324,7 @@ void TForm1::showModal(QDialog &dialog)
 void TForm1::KurTimer()
 {
     for (int box = 0; box < kBoxCount; ++box)
-        m_counters[box]->setPixmap(m_digits[m_game.Boxes[box]]->pixmap());
+        showCount(box, m_game.Boxes[box]);
     disarm(m_kur);
 }
 
@@ -267,9 +355,9 @@ void TForm1::WinTimer()
         const QLineEdit *winner = m_game.Winner() == kPlayer1 ? m_ui->Player1 : m_ui->Player2;
         m_ui->Wine->setText(texts::kWinnerPrefix + winner->text());
         m_ui->Wine->show();
-        m_ui->Hod->setEnabled(false);
+        disableMoveButton(m_ui->Hod);
         if (twoPeople)
-            m_ui->Hod2->setEnabled(false);
+            disableMoveButton(m_ui->Hod2);
         else
             disarm(m_ai);
         setGameOver(1);

@@ -10,6 +10,8 @@
 #include <memory>
 
 class QLabel;
+class QLineEdit;
+class QPushButton;
 class QTimer;
 
 namespace desktop {
@@ -79,6 +81,14 @@ private:
     /// Shows a refused move's message; true when the move was made.
     bool accepted(const MoveResult &result);
     void syncMirrors();
+    void nameControls();
+    void scrollWhereTheBoardDoesNotFit();
+    /// Shows a box's count on its counter, in the picture and the accessible name.
+    void showCount(int box, std::int32_t count);
+    /// The box-number field of the player whose turn comes next (player 1's against the
+    /// computer).
+    QLineEdit *nextBoxField() const;
+    void disableMoveButton(QPushButton *button);
     void setGameOver(std::int32_t gameOver);
     bool filterKeys(QObject *field, QString text);
 

@@ -2,6 +2,7 @@
 
 #include "ui/links.h"
 #include "ui/resources.h"
+#include "ui/texts.h"
 #include "ui/windowkit.h"
 #include "ui_tform4.h"
 
@@ -17,6 +18,9 @@ TForm4::TForm4(desktop::Desktop &desktop, QWidget *parent)
     m_ui->setupUi(this);
     makeFixedDialog(this);
     desktop::widgets::centreLines(m_ui->Memo1);
+    m_ui->Memo1->setAccessibleName(texts::kCreditsMemoName);
+    // Return and Space close the box at once.
+    m_ui->Button1->setFocus();
     showPictureWhenShown(this, m_ui->Image1, desktop, resources::kAbout);
     m_ui->Label1->setText(links::kMailAddress);
     m_ui->Label2->setText(links::kWebAddress);
