@@ -1,6 +1,8 @@
 #include "board.h"
 
 #include "ui/appinfo.h"
+
+#include "desktop/application.h"
 #include "ui/tform3.h"
 #include "ui/tform4.h"
 
@@ -223,13 +225,17 @@ TEST(AboutBox, LinkLabelsOpenMailAndWebThroughTheDesktop)
     EXPECT_EQ(memo->verticalScrollBar()->maximum(), 0) << "the credits fit without scrolling";
 }
 
-TEST(Application, CarriesItsTitleVersionInformationAndIcon)
+TEST(Application, CarriesItsDesktopNameVersionInformationAndIcon)
 {
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     ASSERT_NE(app, nullptr);
     const QString name = app->applicationName(), version = app->applicationVersion();
+    const QString desktopFile = QGuiApplication::desktopFileName();
+    desktop::setUpApplication(*app, kClassName, kDesktopId);
     applyApplicationInfo(*app);
-    EXPECT_EQ(text(app->applicationName()), "Тарвичи");
+    // The desktop's names are Latin and match the desktop entry; the title stays Russian.
+    EXPECT_EQ(text(app->applicationName()), "tarvichi");
+    EXPECT_EQ(text(QGuiApplication::desktopFileName()), "org.vandrel.tarvichi");
     EXPECT_EQ(text(app->applicationVersion()), "1.1.3.1");
     EXPECT_EQ(text(app->property("description").toString()), "Тарвичи, однако");
     EXPECT_TRUE(app->property("comment").toString().contains(QStringLiteral("Справка")));
@@ -237,8 +243,19 @@ TEST(Application, CarriesItsTitleVersionInformationAndIcon)
         << "no display name that would be appended to dialog captions";
     const QList<QSize> sizes = QApplication::windowIcon().availableSizes();
     EXPECT_TRUE(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(32, 32)));
+
+    // Windows and boxes still say "Тарвичи".
+    Board b;
+    EXPECT_EQ(text(b.form.windowTitle()), "Тарвичи");
+    b.form.N4Click();
+    b.settle();
+    b.play(1, "1", "");
+    ASSERT_EQ(b.desktop.boxes.size(), 1);
+    EXPECT_EQ(text(b.desktop.boxes[0].title), "Тарвичи");
+
     app->setApplicationName(name);
     app->setApplicationVersion(version);
+    QGuiApplication::setDesktopFileName(desktopFile);
     QApplication::setWindowIcon({});
 }
 

@@ -3,7 +3,7 @@
 # over a quiet stretch in each state (no game, a game waiting for the human after the
 # computer's opening move, a game over), and its resident set against a bare Qt window of
 # the same size. One launch per run walks the three states; figures are medians over runs.
-# Usage: measure_idle.sh <tarvichi> <stage folder> <xwin> <bare window> [seconds, default 10]
+# Usage: idle_cpu.sh <tarvichi> <stage folder> <xwin> <bare window> [seconds, default 10]
 #                        [runs, default 5]
 # Targets: at most 0.3 % of one core in every state, resident set at most 1.25 x the bare one.
 set -u
