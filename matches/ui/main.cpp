@@ -3,6 +3,7 @@
 
 #include "desktop/application.h"
 #include "desktop/qtdesktop.h"
+#include "desktop/widgets/placement.h"
 
 #include <QApplication>
 
@@ -14,5 +15,8 @@ int main(int argc, char **argv)
     desktop::QtDesktop desktop;
     matches::TForm1 window(desktop);
     window.show();
+    // Again once shown: a window manager's frame is known only now, and the frame is what
+    // belongs in the middle of the screen.
+    desktop::widgets::centreOnScreen(&window);
     return app.exec();
 }
