@@ -141,6 +141,9 @@ void TForm1::nameControls()
     m_ui->Label4->setBuddy(m_ui->Player2);
     m_ui->Player1->setAccessibleName(m_ui->Label3->text());
     m_ui->Player2->setAccessibleName(m_ui->Label4->text());
+    // The window opens with the focus on player 1's box number: given to the first control
+    // of the chain, Qt would select the name, and the first digit typed would replace it.
+    m_ui->SX->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::scrollWhereTheBoardDoesNotFit()

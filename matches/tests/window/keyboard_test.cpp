@@ -95,6 +95,16 @@ TEST(MoveFocus, AfterPlayerOnesMoveTheFocusGoesToABoxFieldNotToAName)
     }
 }
 
+TEST(MoveFocus, TheWindowOpensWithTheFocusOnPlayerOnesBoxField)
+{
+    Board b;
+    b.form.show();
+    QApplication::setActiveWindow(&b.form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&b.form));
+    EXPECT_EQ(QApplication::focusWidget(), b.edit("SX"));
+    EXPECT_FALSE(b.edit("Player1")->hasSelectedText());
+}
+
 TEST(MoveFocus, AfterPlayerTwosMoveTheFocusGoesToPlayerOnesBoxField)
 {
     Board b;
