@@ -12,7 +12,9 @@ trap 'rm -rf "$ROOT"' EXIT
 
 prefix=$ROOT/prefix
 mkdir -p "$prefix/bin" "$prefix/share/vandrel/Dialmir/Data" "$prefix/share/vandrel/Tavrin/img"
-cp "$LAUNCHER" "$prefix/bin/vandrel-launch"
+# The programs it knows are those the build installs; this test needs two of them.
+sed 's/^PROGRAMS=.*/PROGRAMS="tarvichi Dialmir Gridal Tavrin Curvina"/' "$LAUNCHER" >"$prefix/bin/vandrel-launch"
+chmod +x "$prefix/bin/vandrel-launch"
 for program in Dialmir Tavrin; do
   cat >"$prefix/bin/$program" <<'STUB'
 #!/bin/sh

@@ -74,14 +74,22 @@ e2e_shot() {
   echo "e2e: $2: $colours colours in $file"
 }
 
+# e2e_running: whether the program still runs. kill -0 alone would also find it once it has
+# ended, until it is waited for.
+e2e_running() {
+  local stat
+  stat=$(ps -o stat= -p "$APP_PID" 2>/dev/null) || return 1
+  [ -n "$stat" ] && [[ "$stat" != Z* ]]
+}
+
 # e2e_expect_exit [seconds]: the program must end by itself with status 0.
 e2e_expect_exit() {
   local status
   for _ in $(seq $((${1:-10} * 10))); do
-    kill -0 "$APP_PID" 2>/dev/null || break
+    e2e_running || break
     sleep 0.1
   done
-  kill -0 "$APP_PID" 2>/dev/null && e2e_fail "the program did not end"
+  e2e_running && e2e_fail "the program did not end"
   wait "$APP_PID"; status=$?
   APP_PID=
   if [ "$status" -ne 0 ]; then

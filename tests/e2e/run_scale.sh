@@ -24,11 +24,11 @@ while id=$("$XWIN" find "$CAPTION" 20); do
   done < <("$XWIN" list)
   "$XWIN" close "$id"
   for _ in $(seq 30); do
-    kill -0 "$APP_PID" 2>/dev/null || break
+    e2e_running || break
     "$XWIN" list | awk -v id="$id" '$1 == id && $3 == 1 { found = 1 } END { exit !found }' || break
     sleep 0.1
   done
-  kill -0 "$APP_PID" 2>/dev/null || break
+  e2e_running || break
   [ "$n" -lt 5 ] || e2e_fail "still windows captioned \"$CAPTION\" after closing five"
 done
 [ "$n" -gt 0 ] || e2e_fail "no window captioned \"$CAPTION\" appeared"

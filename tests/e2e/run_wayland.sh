@@ -10,18 +10,21 @@ NAME=$(basename "$PROGRAM")
 trap e2e_cleanup EXIT
 e2e_start_wayland
 export WAYLAND_DEBUG=client
+# Qt's Wayland plugin leaves a few of libwayland-client's blocks at exit, as a bare window
+# does; the leak checker needs full stacks to match them to their suppression.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
 e2e_launch
 log=$WORK/app.log
 found=
 for _ in $(seq 200); do
   grep -qF "set_title(\"$CAPTION\")" "$log" && grep -q 'wl_surface@[0-9]*\.attach' "$log" && { found=1; break; }
-  kill -0 "$APP_PID" 2>/dev/null || break
+  e2e_running || break
   sleep 0.1
 done
 [ -n "$found" ] || { tail -20 "$log" >&2; e2e_fail "no Wayland window titled \"$CAPTION\" was painted"; }
 grep -qF "set_app_id(\"org.vandrel.$NAME\")" "$log" || e2e_fail "app id is not org.vandrel.$NAME"
 sleep 1
-kill -0 "$APP_PID" 2>/dev/null || e2e_fail "the program ended by itself"
+e2e_running || e2e_fail "the program ended by itself"
 mkdir -p "$SHOTS"
 e2e_wayland_shot "$NAME-wayland"
 kill -TERM "$APP_PID"
