@@ -24,7 +24,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
-#include <QWindow>
 #include <QSignalBlocker>
 
 namespace plotter {
@@ -316,23 +315,19 @@ void TForm1::Command2Click()
 void TForm1::showAtStart()
 {
     // Asked before the window is shown, a window manager that honours the request frames the
-    // window there; others frame it where they like, and the frame is moved once it is known.
-    // Moving it again before the frame is known would undo that and put the title bar above
-    // the screen.
+    // window there; the frame is placed again once it is known.
     fitToScreen();
     const QScreen *screen = this->screen();
     move(screen ? screen->geometry().topLeft() : QPoint(0, 0));
-    m_framePending = true;
     show();
-    if (QWindow *window = windowHandle())
-        window->installEventFilter(this); // its expose and moves tell when the frame is there
+    placeAtStart();
 }
 
 void TForm1::placeAtStart()
 {
-    fitToScreen();
     const QScreen *screen = this->screen();
-    desktop::widgets::placeFrameAt(this, screen ? screen->geometry().topLeft() : QPoint(0, 0));
+    desktop::widgets::placeFrameAt(this, screen ? screen->geometry().topLeft() : QPoint(0, 0),
+                                   [this] { fitToScreen(); });
 }
 
 void TForm1::fitToScreen()
@@ -375,13 +370,6 @@ bool TForm1::event(QEvent *event)
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == windowHandle() && m_framePending &&
-        (event->type() == QEvent::Expose || event->type() == QEvent::Move) &&
-        frameGeometry().size() != geometry().size()) {
-        // The window manager has framed the window: now the frame itself can be placed.
-        m_framePending = false;
-        placeAtStart();
-    }
     if (event->type() == QEvent::ShortcutOverride &&
         (watched == m_ui->Combo1 || watched == m_ui->Combo1->lineEdit())) {
         const auto *key = static_cast<QKeyEvent *>(event);

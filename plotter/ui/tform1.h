@@ -90,7 +90,6 @@ private:
     PlotImage m_plot;
     QString m_xarText;
     std::unique_ptr<TForm2> m_form2;
-    bool m_framePending = false; // shown at start, the window manager's frame not seen yet
 };
 
 } // namespace plotter
