@@ -102,7 +102,10 @@ std::int64_t apply(const OpenFile &book, std::int64_t size, const Undo &undo)
 
 } // namespace
 
-std::string UndoPathFor(const std::string &bookPath) { return bookPath + ".undo"; }
+std::string UndoPathFor(const std::string &bookPath)
+{
+    return bookPath + ".undo";
+}
 
 Result<void> RecoverBook(FileApi &files, const std::string &bookPath)
 {
@@ -152,7 +155,7 @@ Result<void> RecoverBook(FileApi &files, const std::string &bookPath)
 }
 
 Result<void> GuardedWrite(const OpenFile &book, const std::string &bookPath, std::int64_t offset,
-                          const BookRecordBytes &bytes)
+                          std::span<const std::uint8_t> bytes)
 {
     FileApi &files = book.files();
     Undo undo;
@@ -160,6 +163,8 @@ Result<void> GuardedWrite(const OpenFile &book, const std::string &bookPath, std
     undo.inode = book.stat().inode;
     undo.offset = offset;
     undo.kind = offset + kBookRecordSize <= book.size() ? UndoKind::PutBack : UndoKind::CutBack;
+    if (undo.kind == UndoKind::PutBack && bytes.size() != kBookRecordSize)
+        return refused(StorageFailure::NoSuchRecord); // only one record is ever written over
     if (undo.kind == UndoKind::PutBack) {
         const auto got = readFull(book, undo.old.data(), undo.old.size(), offset);
         if (got < 0)
@@ -194,7 +199,8 @@ Result<void> GuardedWrite(const OpenFile &book, const std::string &bookPath, std
     // From here the book changes. Put it back at once where possible; else the undo file,
     // left in place, puts it back at its next opening.
     const auto putBack = [&](std::int64_t rc) {
-        if (apply(book, offset + kBookRecordSize, undo) == 0 && withUndoFile)
+        if (apply(book, offset + static_cast<std::int64_t>(bytes.size()), undo) == 0 &&
+            withUndoFile)
             files.unlink(path);
         return systemError(StorageFailure::WriteFailed, rc);
     };

@@ -10,6 +10,7 @@
 #include "model/records.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace phonebook::detail {
@@ -21,9 +22,9 @@ std::string UndoPathFor(const std::string &bookPath);
 /// is there but cannot be applied: the book may then hold a write that was not confirmed.
 Result<void> RecoverBook(FileApi &files, const std::string &bookPath);
 
-/// Writes one record at offset of an open book: over an existing record, or at the end (the
-/// end being its whole records).
+/// Writes bytes at offset of an open book: one record over an existing record, or whole
+/// records at the end (the end being its whole records), as one write.
 Result<void> GuardedWrite(const OpenFile &book, const std::string &bookPath, std::int64_t offset,
-                          const BookRecordBytes &bytes);
+                          std::span<const std::uint8_t> bytes);
 
 } // namespace phonebook::detail

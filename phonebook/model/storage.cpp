@@ -146,7 +146,10 @@ Storage::Storage(std::string baseFolder, FileApi &files)
 {
 }
 
-std::string Storage::DataFolder() const { return m_baseFolder + "/Data"; }
+std::string Storage::DataFolder() const
+{
+    return m_baseFolder + "/Data";
+}
 
 std::string Storage::BookPathFor(std::string_view listedName) const
 {
@@ -328,6 +331,26 @@ Result<void> Storage::AppendBookRecord(const std::string &bookPath, const TBookR
     // Over a trailing part shorter than a record, if there is one.
     return GuardedWrite(file.value(), bookPath,
                         file.value().size() / kBookRecordSize * kBookRecordSize, bytes.value());
+}
+
+Result<void> Storage::AppendBookRecords(const std::string &bookPath,
+                                        std::span<const TBookRecord> records) const
+{
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(records.size() * kBookRecordSize);
+    for (const TBookRecord &record : records) {
+        const auto encoded = EncodeBookRecord(record);
+        if (!encoded)
+            return encoded.error();
+        bytes.insert(bytes.end(), encoded.value().begin(), encoded.value().end());
+    }
+    auto file = openBook(m_files, bookPath);
+    if (!file)
+        return file.error();
+    if (bytes.empty())
+        return {};
+    return GuardedWrite(file.value(), bookPath,
+                        file.value().size() / kBookRecordSize * kBookRecordSize, bytes);
 }
 
 SearchOutcome Storage::SearchBook(const std::string &bookPath, SearchField field,

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,6 +97,13 @@ public:
     /// synced; should a failed write not be put back at once, the next opening of the book by
     /// any operation puts it back.
     Result<void> AppendBookRecord(const std::string &bookPath, const TBookRecord &record) const;
+
+    /// Appends the records at byte 546 x record count of an existing book as one write, under
+    /// one undo file: either all of them are in the book and synced, or (a failure) the book is
+    /// as it was. Texts Windows-1251 cannot hold refuse the whole batch before the book is
+    /// opened; an empty batch writes nothing.
+    Result<void> AppendBookRecords(const std::string &bookPath,
+                                   std::span<const TBookRecord> records) const;
 
     /// Every record whose field equals value exactly (same characters, case and blanks
     /// counting), one pass in file order. A value Windows-1251 cannot hold matches nothing.
