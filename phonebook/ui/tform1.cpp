@@ -94,6 +94,12 @@ QString describe(const StorageError &error)
         return QStringLiteral("файл уже существует");
     case StorageFailure::DeleteFailed:
         return QStringLiteral("файл не удаляется");
+    case StorageFailure::RecordChanged:
+        return QStringLiteral("запись изменена другой программой");
+    case StorageFailure::TooLarge:
+        return QStringLiteral("файл слишком велик");
+    case StorageFailure::AmbiguousName:
+        return QStringLiteral("имя совпадает с именем другого файла");
     }
     return {};
 }

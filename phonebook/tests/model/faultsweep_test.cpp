@@ -74,7 +74,7 @@ protected:
         FolderView v;
         for (const auto &entry : fs::directory_iterator(data())) {
             const std::string name = entry.path().filename().string();
-            if (name == "Config.cfg.new")
+            if (name.starts_with("Config.cfg.new-") || name.find(".undo.new-") != std::string::npos)
                 continue; // a leftover temporary file is neither a book nor the configuration
             if (name == "Config.cfg") {
                 v[name] = readFile(name);
