@@ -83,7 +83,8 @@ protected:
                 const auto count = fresh.RecordCount(at(name));
                 for (std::int32_t i = 0; count && i < count.value(); ++i)
                     records += FormatResultLine(fresh.ReadBookRecord(at(name), i).value()) + "\n";
-                v[name] = records;
+                // The bytes too: a failed append puts back a trailing part it wrote over.
+                v[name] = records + "bytes:" + readFile(name);
             } else {
                 v[name] = "other"; // an undo file still there after the books were opened
             }
