@@ -1,11 +1,11 @@
 #include "ui/texts.h"
+#include "ui/maximise.h"
 #include "ui/tform1.h"
 
 #include "desktop/qtdesktop.h"
 #include "desktop/sound.h"
 
 #include <QApplication>
-#include <QScreen>
 
 int main(int argc, char **argv)
 {
@@ -13,9 +13,6 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(phonebook::texts::kAppTitle);
     desktop::QtDesktop desktop(desktop::playWaveFile);
     phonebook::TForm1 window(desktop);
-    // Centred for when it is restored; it opens maximised.
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        window.move(screen->availableGeometry().center() - window.rect().center());
-    window.showMaximized();
+    phonebook::showMaximisedEverywhere(&window);
     return app.exec();
 }

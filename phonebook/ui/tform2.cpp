@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
 
 namespace phonebook {
@@ -36,8 +35,7 @@ void TForm2::Button1Click()
 void TForm2::Button2Click()
 {
     close();
-    m_form1.findChild<QRadioButton *>(QStringLiteral("RadioButton6"))->setChecked(false);
-    m_form1.findChild<QRadioButton *>(QStringLiteral("RadioButton1"))->setChecked(true);
+    m_form1.returnFromExit();
 }
 
 void TForm2::applyColourKey()
