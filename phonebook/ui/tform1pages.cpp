@@ -164,8 +164,11 @@ void TForm1::Button6Click()
         return;
     }
     readConfig(); // a failed read leaves the configuration read before
+    // The search runs on this thread, so the cursor is the one sign of it the user gets.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     const SearchOutcome found =
         m_storage->SearchBook(m_config.BookPath, *field, std8(m_ui->Edit7->text()));
+    QApplication::restoreOverrideCursor();
     if (!found.opened) {
         warn(texts::kBookNotChosen);
         return;
