@@ -1,7 +1,7 @@
-#include "ui/texts.h"
 #include "ui/maximise.h"
 #include "ui/tform1.h"
 
+#include "desktop/application.h"
 #include "desktop/qtdesktop.h"
 #include "desktop/sound.h"
 
@@ -10,7 +10,8 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(phonebook::texts::kAppTitle);
+    desktop::setUpApplication(app, QStringLiteral("Dialmir"),
+                              QStringLiteral("org.vandrel.Dialmir"));
     desktop::QtDesktop desktop(desktop::playWaveFile);
     phonebook::TForm1 window(desktop);
     phonebook::showMaximisedEverywhere(&window);

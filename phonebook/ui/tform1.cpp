@@ -43,11 +43,15 @@ TForm1::TForm1(desktop::Desktop &desktop, FileApi &files, QWidget *parent)
             .arg(infoColour));
 
     m_ui->Memo2->setPlainText(texts::kHelpLines.join(QLatin1Char('\n')));
+    fitMemoLines(m_ui->Memo2, texts::kHelpLines,
+                 {QStringLiteral("Nimbus Roman"), QStringLiteral("DejaVu Serif Condensed")});
+    m_ui->Label12->setText(resources::kContactEmail);
+    m_ui->Label13->setText(resources::kWebAddress);
+    for (QWidget *control : findChildren<QWidget *>())
+        fitCaption(control);
     // "Список" wears its own background, so it is as wide as its caption and no wider.
     m_ui->Label10->ensurePolished();
     m_ui->Label10->adjustSize();
-    m_ui->Label12->setText(resources::kContactEmail);
-    m_ui->Label13->setText(resources::kWebAddress);
 
     m_menu = {m_ui->RadioButton1, m_ui->RadioButton2, m_ui->RadioButton3,
               m_ui->RadioButton4, m_ui->RadioButton5, m_ui->RadioButton6};
