@@ -13,7 +13,11 @@ int main(int argc, char **argv)
     desktop::setUpApplication(app, QStringLiteral("Dialmir"),
                               QStringLiteral("org.vandrel.Dialmir"));
     desktop::QtDesktop desktop(desktop::playWaveFile);
+    // The program ends when the main window closes, and only then: not when a box shown
+    // before it, or the confirmation, is the last window to close.
+    QApplication::setQuitOnLastWindowClosed(false);
     phonebook::TForm1 window(desktop);
+    QObject::connect(&window, &phonebook::TForm1::closed, &app, &QCoreApplication::quit);
     phonebook::showMaximisedEverywhere(&window);
     return app.exec();
 }

@@ -164,6 +164,11 @@ inline QString soundFailureClause(desktop::SoundFailure failure, const QString &
     return QStringLiteral("сбой звукового устройства");
 }
 
+// What a screen reader says of the add page's progress bars (their fields' captions first)
+// and of the last one, which stands for the whole record.
+inline const QString kFieldBarName = QStringLiteral("%1: ход записи");
+inline const QString kRecordBarName = QStringLiteral("Вся запись: ход записи");
+
 // The help page, line by line; the blanks at some line ends belong to the text.
 inline const QStringList kHelpLines = {
     QStringLiteral("Dialmir v4.0  от Vandrel"),

@@ -11,6 +11,9 @@
 #include "ui/utf8.h"
 #include "ui_tform1.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -18,10 +21,34 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QStyle>
 #include <QTimer>
 
 namespace phonebook {
+namespace {
+
+// Qt reports a plain QWidget window as a "client" area; these two are windows.
+QAccessibleInterface *windowRole(const QString &className, QObject *object)
+{
+    if (className != QLatin1String("phonebook::TForm1") &&
+        className != QLatin1String("phonebook::TForm2"))
+        return nullptr;
+    auto *widget = qobject_cast<QWidget *>(object);
+    return widget ? new QAccessibleWidget(widget, QAccessible::Window) : nullptr;
+}
+
+void reportWindowRoles()
+{
+    static const bool done = [] {
+        QAccessible::installFactory(windowRole);
+        return true;
+    }();
+    (void)done;
+}
+
+} // namespace
 
 using desktop::widgets::arm;
 
@@ -32,6 +59,7 @@ TForm1::TForm1(desktop::Desktop &desktop, FileApi &files, QWidget *parent)
       m_ui(std::make_unique<Ui::TForm1>()), m_desktop(desktop), m_files(files)
 {
     substituteFonts();
+    reportWindowRoles();
     m_ui->setupUi(this);
     setWindowTitle(texts::kAppTitle);
 
@@ -53,12 +81,19 @@ TForm1::TForm1(desktop::Desktop &desktop, FileApi &files, QWidget *parent)
     m_ui->Label10->ensurePolished();
     m_ui->Label10->adjustSize();
 
+    placePagesInScrollArea();
+
     m_menu = {m_ui->RadioButton1, m_ui->RadioButton2, m_ui->RadioButton3,
               m_ui->RadioButton4, m_ui->RadioButton5, m_ui->RadioButton6};
     m_pages = {m_ui->GroupBox2, m_ui->GroupBox4, m_ui->GroupBox6,
                m_ui->GroupBox5, m_ui->GroupBox3, nullptr};
     m_bars = {m_ui->ProgressBar1, m_ui->ProgressBar2, m_ui->ProgressBar3, m_ui->ProgressBar4,
               m_ui->ProgressBar5, m_ui->ProgressBar7, m_ui->ProgressBar6};
+    const std::array<QLabel *, 6> barCaptions = {m_ui->Label1, m_ui->Label2, m_ui->Label3,
+                                                 m_ui->Label4, m_ui->Label5, m_ui->Label14};
+    for (std::size_t i = 0; i < barCaptions.size(); ++i)
+        m_bars[i]->setAccessibleName(texts::kFieldBarName.arg(barCaptions[i]->text()));
+    m_bars.back()->setAccessibleName(texts::kRecordBarName);
     m_addEdits = {m_ui->Edit1, m_ui->Edit2, m_ui->Edit3, m_ui->Edit4, m_ui->Edit5, m_ui->Edit8};
     m_editEdits = {m_ui->Edit10, m_ui->Edit11, m_ui->Edit12,
                    m_ui->Edit13, m_ui->Edit14, m_ui->Edit15};
@@ -94,6 +129,46 @@ TForm1::TForm1(desktop::Desktop &desktop, FileApi &files, QWidget *parent)
 }
 
 TForm1::~TForm1() = default;
+
+void TForm1::placePagesInScrollArea()
+{
+    // The menu and the pages keep their designed places on a page area of their own, which
+    // scrolls where the window, scaled, does not fit the screen.
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("PageArea"));
+    QRect designed;
+    for (QGroupBox *box : {m_ui->GroupBox1, m_ui->GroupBox2, m_ui->GroupBox3, m_ui->GroupBox4,
+                           m_ui->GroupBox5, m_ui->GroupBox6}) {
+        designed |= box->geometry();
+        box->setParent(content);
+    }
+    // GroupBox1 starts left of the window, hiding its left edge, as designed.
+    designed.setLeft(0);
+    content->setFixedSize(designed.size());
+    auto *area = new QScrollArea(this);
+    area->setObjectName(QStringLiteral("PageScroller"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setFocusPolicy(Qt::NoFocus);
+    // Tab may move to a control out of view; bring it in.
+    connect(qApp, &QApplication::focusChanged, area, [area, content](QWidget *, QWidget *now) {
+        if (now && content->isAncestorOf(now))
+            area->ensureWidgetVisible(now, 16, 16);
+    });
+    area->setWidget(content);
+    area->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    area->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(area);
+    m_designedSize = designed.size();
+    resize(m_designedSize);
+}
+
+QSize TForm1::sizeHint() const
+{
+    return m_designedSize;
+}
 
 void TForm1::connectControls()
 {
@@ -160,6 +235,8 @@ void TForm1::closeEvent(QCloseEvent *event)
 {
     m_form2->close();
     QWidget::closeEvent(event);
+    if (event->isAccepted())
+        emit closed();
 }
 
 void TForm1::warn(const QString &text)

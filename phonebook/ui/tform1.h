@@ -91,8 +91,15 @@ public:
     QStringList memo1Lines() const;
     TForm2 &form2() { return *m_form2; }
 
+    /// The menu and the pages as designed: the window's size when it is not maximised.
+    QSize sizeHint() const override;
+
     /// "Остаться" on the confirmation: "Добавить" is selected again in place of "Выход".
     void returnFromExit();
+
+signals:
+    /// The main window was closed: the program ends.
+    void closed();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -102,6 +109,7 @@ private:
     using KeyFilter = bool (TForm1::*)(QChar);
     using RecordFields = std::array<QLineEdit *, kBookFieldCount>;
 
+    void placePagesInScrollArea();
     void connectControls();
     void installKeyFilter(QLineEdit *edit, KeyFilter filter);
     void warn(const QString &text);
@@ -137,6 +145,7 @@ private:
     int m_shownCount = 0;
     bool m_memo1Empty = false;
     bool m_watching = false;
+    QSize m_designedSize;
 
     QTimer *m_timer1;
     QTimer *m_timer2;

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -170,6 +171,34 @@ TEST_F(LookTest, ConfirmationWhereThePlatformCompositesIsTranslucentWithoutKey)
     }
     EXPECT_GT(opaque, 3000);
     EXPECT_EQ(qAlpha(face.pixel(2, 2)), 0);
+}
+
+TEST_F(LookTest, AtItsDesignedSizeNothingScrollsAndSmallerThePagesScrollToTheFocus)
+{
+    makeBook("home.dm", {});
+    chooseBook("home.dm");
+    start();
+    auto *area = w<QScrollArea>("PageScroller");
+    EXPECT_EQ(form->sizeHint(), QSize(1018, 737));
+    form->resize(form->sizeHint());
+    QApplication::processEvents();
+    EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(area->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(w<QGroupBox>("GroupBox2")->mapTo(form.get(), QPoint(0, 0)), QPoint(352, 0));
+
+    // Half the screen of a 1280 x 1024 display at 200 %.
+    form->resize(640, 512 - 30);
+    QApplication::processEvents();
+    EXPECT_GT(area->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
+    for (const char *name : {"Edit8", "Button1", "Edit1"}) {
+        QWidget *control = w<QWidget>(name);
+        ASSERT_TRUE(control->isEnabled()) << name;
+        control->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        const QRect seen(control->mapTo(area->viewport(), QPoint(0, 0)), control->size());
+        EXPECT_TRUE(area->viewport()->rect().contains(seen)) << name << " out of view";
+    }
 }
 
 TEST_F(LookTest, EscapeOnTheConfirmationMeansStay)
