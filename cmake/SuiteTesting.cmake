@@ -91,3 +91,36 @@ function(suite_e2e_test target)
   set_tests_properties(e2e_${target} PROPERTIES LABELS e2e TIMEOUT 300
                        ENVIRONMENT "LC_ALL=C.UTF-8")
 endfunction()
+
+# suite_e2e_scale_test(<target> CAPTION <text>)
+# The program at QT_SCALE_FACTOR=2 on a 1280 x 1024 screen: each window with the caption, and
+# every other window open then, must lie within the screen; the window class must be the
+# program's name.
+function(suite_e2e_scale_test target)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "CAPTION" "" ${ARGN})
+  suite_stage_dir(${target} stage)
+  add_test(NAME e2e_scale_${target}
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/e2e/run_scale.sh $<TARGET_FILE:${target}> ${stage}
+            "${ARG_CAPTION}" $<TARGET_FILE:xwin> ${CMAKE_BINARY_DIR}/e2e-shots)
+  set_tests_properties(e2e_scale_${target} PROPERTIES LABELS e2e TIMEOUT 300
+                       ENVIRONMENT "LC_ALL=C.UTF-8")
+endfunction()
+
+# suite_e2e_wayland_test(<target> CAPTION <text>)
+# The program under a headless Weston on the Wayland platform: its window titled CAPTION is
+# made and painted with the desktop entry's app id, and SIGTERM ends the program cleanly.
+function(suite_e2e_wayland_test target)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "CAPTION" "" ${ARGN})
+  suite_stage_dir(${target} stage)
+  add_test(NAME e2e_wayland_${target}
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/e2e/run_wayland.sh $<TARGET_FILE:${target}> ${stage}
+            "${ARG_CAPTION}" ${CMAKE_BINARY_DIR}/e2e-shots)
+  set_tests_properties(e2e_wayland_${target} PROPERTIES LABELS e2e TIMEOUT 300
+                       ENVIRONMENT "LC_ALL=C.UTF-8")
+endfunction()
