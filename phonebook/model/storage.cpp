@@ -18,11 +18,8 @@ using namespace detail;
 
 namespace {
 
-constexpr std::string_view kConfigName = "Config.cfg";
 // Beside the configuration, so that the rename stays within one file system.
 constexpr std::string_view kConfigTempPrefix = "Config.cfg.new-";
-constexpr std::string_view kBookExtension = ".dm";
-constexpr std::string_view kForbiddenNameChars = "\"*/:<>?\\|";
 // Records per read of a search: about 68 KiB, a few system calls per megabyte.
 constexpr std::int64_t kRecordsPerRead = 128;
 

@@ -18,6 +18,12 @@ namespace detail {
 class OpenFile;
 }
 
+/// The data folder's configuration file, the books' extension, and the characters a book's
+/// name may not hold.
+inline constexpr std::string_view kConfigName = "Config.cfg";
+inline constexpr std::string_view kBookExtension = ".dm";
+inline constexpr std::string_view kForbiddenNameChars = "\"*/:<>?\\|";
+
 /// What a search gives: the result lines found, in file order, and whether it failed.
 struct SearchOutcome {
     /// False when the book could not be opened at all; lines is then empty.

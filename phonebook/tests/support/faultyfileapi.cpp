@@ -1,4 +1,4 @@
-#include "model/faultyfileapi.h"
+#include "tests/support/faultyfileapi.h"
 
 #include <algorithm>
 
