@@ -392,16 +392,30 @@ Result<void> RecoverBook(OpenFile &book, const std::string &bookPath,
     if (now.links == 0)
         return {};
 
-    const auto most = static_cast<std::int64_t>(kHeaderSize + 2 * kMaxNewLength + 8);
-    std::vector<std::uint8_t> image(
-        static_cast<std::size_t>(std::clamp<std::int64_t>(now.size, 0, most)));
-    const auto got = readFull(held, image.data(), image.size(), 0);
+    // The header first: a file of someone else's is never read further, whatever its size.
+    std::vector<std::uint8_t> image(kHeaderSize);
+    auto got = readFull(held, image.data(), image.size(), 0);
     if (got < 0)
         return systemError(StorageFailure::CannotOpen, got);
     image.resize(static_cast<std::size_t>(got));
     if (!carriesMagic(image))
         return {}; // a file of someone else's, never deleted
-    const auto undo = decode(image);
+    std::optional<Undo> undo;
+    if (image.size() == kHeaderSize) {
+        const std::uint64_t oldLength = get64(image.data() + kOldLengthAt);
+        const std::uint64_t newLength = get64(image.data() + kNewLengthAt);
+        const std::uint64_t declared = oldLength + newLength + kHeaderSize + 8;
+        if (oldLength <= kMaxNewLength && newLength <= kMaxNewLength &&
+            static_cast<std::uint64_t>(now.size) == declared) {
+            image.resize(static_cast<std::size_t>(declared));
+            got = readFull(held, image.data() + kHeaderSize, image.size() - kHeaderSize,
+                           static_cast<std::int64_t>(kHeaderSize));
+            if (got < 0)
+                return systemError(StorageFailure::CannotOpen, got);
+            if (got == static_cast<std::int64_t>(image.size() - kHeaderSize))
+                undo = decode(image);
+        }
+    }
     if (!undo) {
         // Torn while it was made, so the book was never touched.
         if (const int rc = dropUndo(files, path); rc < 0 && rc != -ENOENT)
@@ -473,6 +487,8 @@ Result<void> GuardedWrite(const OpenFile &book, const std::string &bookPath, std
     undo.offset = offset;
     undo.newBytes.assign(bytes.begin(), bytes.end());
     const std::int64_t end = undo.newEnd();
+    if (bytes.size() > kMaxNewLength)
+        return refused(StorageFailure::TooLarge);
     // Only one record is ever written over; several go at the end only.
     if (offset < 0 || offset > size || bytes.empty() ||
         (end < size && bytes.size() != static_cast<std::size_t>(kBookRecordSize)))
