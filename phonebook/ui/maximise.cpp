@@ -2,7 +2,7 @@
 
 #include "desktop/widgets/placement.h"
 
-#include <QPointer>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -19,6 +19,10 @@ void showMaximisedEverywhere(QWidget *window)
     }
     desktop::widgets::centreOnScreen(window);
     window->showMaximized();
+    // Only X11 may lack a window manager. Elsewhere the compositor maximises, and a size
+    // set against its configuration is a protocol error on Wayland.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
     // A window manager maximises within a few event-loop turns; after half a second the
     // window is taken to stand alone.
     QTimer::singleShot(500, window, [window] {

@@ -338,8 +338,13 @@ void TForm1::Timer1Timer()
         if (m_pages[i])
             m_pages[i]->show();
         else {
+            // Given the keyboard when it comes up, so that Escape or Return answers it; later
+            // ticks only keep it in front, as the main window stays usable meanwhile.
+            const bool comingUp = !m_form2->isVisible();
             m_form2->show();
             m_form2->raise();
+            if (comingUp)
+                m_form2->activateWindow();
         }
     }
     for (std::size_t i = 0; i < m_menu.size(); ++i) {

@@ -1,6 +1,7 @@
 // Start-up, page switching, the configuration poll, the links and leaving the program.
 #include "dialmirfixture.h"
 
+#include "ui/maximise.h"
 #include "ui/tform2.h"
 
 #include <QApplication>
@@ -368,6 +369,19 @@ TEST_F(FrameTest, WindowCarriesItsCaptionAndStartsOnTheAddItem)
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
     for (const char *page : {"GroupBox2", "GroupBox3", "GroupBox4", "GroupBox5", "GroupBox6"})
         EXPECT_EQ(w<QGroupBox>(page)->geometry().topLeft(), QPoint(352, 0)) << page;
+}
+
+TEST_F(FrameTest, OpensMaximisedAndRestoredHasItsDesignedSizeOrTheScreens)
+{
+    form = std::make_unique<TForm1>(desk, faults);
+    showMaximisedEverywhere(form.get());
+    QApplication::processEvents();
+    EXPECT_TRUE(form->isMaximized());
+    form->showNormal();
+    QApplication::processEvents();
+    const QSize room = form->screen()->availableGeometry().size() - QSize(16, 48);
+    EXPECT_EQ(form->size(), QSize(1018, 737).boundedTo(room));
+    EXPECT_TRUE(form->screen()->availableGeometry().contains(form->frameGeometry()));
 }
 
 } // namespace
