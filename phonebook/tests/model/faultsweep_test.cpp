@@ -167,6 +167,10 @@ TEST_F(FaultSweepTest, EveryFailedCallLeavesTheFilesAsTheyWereOrAsTheCallLeftThe
          [&](const Storage &s) { return s.AppendBookRecords(at("other.dm"), sampleRecords()); }},
         {"write in place", nullptr,
          [&](const Storage &s) { return s.WriteBookRecord(at("b.dm"), 1, added); }},
+        {"write in place over the record read", nullptr,
+         [&](const Storage &s) {
+             return s.ReplaceBookRecord(at("b.dm"), 2, sampleRecords()[2], added);
+         }},
         {"blank in place", nullptr,
          [&](const Storage &s) { return s.WriteBookRecord(at("b.dm"), 0, TBookRecord{}); }},
         {"write at the end", nullptr,
