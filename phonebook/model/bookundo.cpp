@@ -80,8 +80,19 @@ public:
             stripe(m_stripe);
             m_pending = 0;
         }
-        for (; size >= sizeof m_stripe; data += sizeof m_stripe, size -= sizeof m_stripe)
-            stripe(data);
+        // The lanes in locals: stores through this could alias the bytes read, and would
+        // keep the compiler from holding them in registers.
+        std::uint64_t a = m_lane[0], b = m_lane[1], c = m_lane[2], d = m_lane[3];
+        for (; size >= sizeof m_stripe; data += sizeof m_stripe, size -= sizeof m_stripe) {
+            a = round(a, word(data));
+            b = round(b, word(data + 8));
+            c = round(c, word(data + 16));
+            d = round(d, word(data + 24));
+        }
+        m_lane[0] = a;
+        m_lane[1] = b;
+        m_lane[2] = c;
+        m_lane[3] = d;
         std::memcpy(m_stripe, data, size);
         m_pending = size;
     }
@@ -114,13 +125,17 @@ private:
         return rotl(acc + input * kP2, 31) * kP1;
     }
 
+    static std::uint64_t word(const std::uint8_t *data)
+    {
+        std::uint64_t value;
+        std::memcpy(&value, data, sizeof value);
+        return value;
+    }
+
     void stripe(const std::uint8_t *data)
     {
-        for (int lane = 0; lane < 4; ++lane) {
-            std::uint64_t word;
-            std::memcpy(&word, data + 8 * lane, 8);
-            m_lane[lane] = round(m_lane[lane], word);
-        }
+        for (int lane = 0; lane < 4; ++lane)
+            m_lane[lane] = round(m_lane[lane], word(data + 8 * lane));
     }
 
     std::uint64_t m_lane[4] = {kP1 + kP2, kP2, 0, 0 - kP1};
