@@ -192,7 +192,8 @@ std::optional<Undo> decode(std::span<const std::uint8_t> image)
     undo.oldSize = static_cast<std::int64_t>(get64(h + kOldSizeAt));
     undo.offset = static_cast<std::int64_t>(get64(h + kOffsetAt));
     undo.digest = get64(h + kDigestAt);
-    if (undo.offset < 0 || undo.oldSize < undo.offset ||
+    // Sizes beyond 2^62 are damage, and would overflow the sums below.
+    if (undo.offset < 0 || undo.oldSize < undo.offset || undo.oldSize > (std::int64_t{1} << 62) ||
         static_cast<std::uint64_t>(
             std::min(undo.oldSize, undo.offset + static_cast<std::int64_t>(newLength)) -
             undo.offset) != oldLength)
