@@ -95,6 +95,29 @@ TEST_F(UndoTest, ATornUndoFileOrOneOfAnotherFileIsDroppedWithoutTouchingTheBook)
     EXPECT_FALSE(exists("b.dm.undo"));
 }
 
+TEST_F(UndoTest, ADamagedUndoFileOfOursIsDroppedAndNeverApplied)
+{
+    const std::string book = bookBytes(sampleRecords());
+    std::string huge = std::string("DMUNDO2\n") + std::string(56, '\0');
+    for (int i = 0; i < 8; ++i)
+        huge[40 + i] = huge[48 + i] = i == 5 ? '\x01' : '\0'; // 2^40 bytes claimed, twice
+    struct Case {
+        const char *name;
+        std::string undo;
+    } const cases[] = {
+        {"header only", std::string("DMUNDO2\n") + std::string(56, '\0')},
+        {"random after the header", std::string("DMUNDO2\n") + std::string(300, '\x6b')},
+        {"sizes far beyond the file", huge},
+    };
+    for (const Case &c : cases) {
+        writeFile("b.dm", book);
+        writeFile("b.dm.undo", c.undo);
+        EXPECT_EQ(countNow(), 3) << c.name;
+        EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), book)) << c.name;
+        EXPECT_FALSE(exists("b.dm.undo")) << c.name;
+    }
+}
+
 TEST_F(UndoTest, DeletingABookDeletesItsUndoFile)
 {
     leaveAFailedAppend();
