@@ -16,6 +16,7 @@ namespace {
 // write; fewer than the new ones at the end of the book), the new bytes, a checksum of all
 // before it. Numbers are little-endian 64-bit.
 constexpr char kMagic[8] = {'D', 'M', 'U', 'N', 'D', 'O', '2', '\n'};
+constexpr char kEarlierMagic[8] = {'D', 'M', 'U', 'N', 'D', 'O', '1', '\n'};
 constexpr std::size_t kMagicAt = 0;
 constexpr std::size_t kDeviceAt = 8;
 constexpr std::size_t kInodeAt = 16;
@@ -282,6 +283,17 @@ int setAside(FileApi &files, const std::string &path, std::string &setAsidePath)
     return -EEXIST;
 }
 
+Result<void> setAsideAndTell(FileApi &files, const std::string &path, const std::string &bookPath,
+                             const StaleUndoHandler &onStale)
+{
+    StaleUndo stale{bookPath, {}};
+    if (const int rc = setAside(files, path, stale.setAsidePath); rc < 0)
+        return systemError(StorageFailure::CannotOpen, rc);
+    if (onStale)
+        onStale(stale);
+    return {};
+}
+
 } // namespace
 
 std::string UndoPathFor(const std::string &bookPath)
@@ -414,8 +426,14 @@ Result<void> RecoverBook(OpenFile &book, const std::string &bookPath,
     if (got < 0)
         return systemError(StorageFailure::CannotOpen, got);
     image.resize(static_cast<std::size_t>(got));
-    if (!carriesMagic(image))
+    // An undo file of the earlier kind says too little to tell whether the book is still as
+    // its write left it: set aside like a stale one, never applied.
+    const bool earlierKind = image.size() >= sizeof kEarlierMagic &&
+                             std::memcmp(image.data(), kEarlierMagic, sizeof kEarlierMagic) == 0;
+    if (!carriesMagic(image) && !earlierKind)
         return {}; // a file of someone else's, never deleted
+    if (earlierKind)
+        return setAsideAndTell(files, path, bookPath, onStale);
     std::optional<Undo> undo;
     if (image.size() == kHeaderSize) {
         const std::uint64_t oldLength = get64(image.data() + kOldLengthAt);
@@ -457,12 +475,7 @@ Result<void> RecoverBook(OpenFile &book, const std::string &bookPath,
         return {};
     }
     // Someone else changed the book since: a restored backup, a copy, another program.
-    StaleUndo stale{bookPath, {}};
-    if (const int rc = setAside(files, path, stale.setAsidePath); rc < 0)
-        return systemError(StorageFailure::CannotOpen, rc);
-    if (onStale)
-        onStale(stale);
-    return {};
+    return setAsideAndTell(files, path, bookPath, onStale);
 }
 
 void DropUndoOf(FileApi &files, const std::string &bookPath)

@@ -118,6 +118,23 @@ TEST_F(UndoTest, ADamagedUndoFileOfOursIsDroppedAndNeverApplied)
     }
 }
 
+TEST_F(UndoTest, AnUndoFileOfTheEarlierKindIsSetAsideNeverApplied)
+{
+    // What an earlier build left: a header, device and inode, offset, kind, the old record.
+    const std::string book = bookBytes(sampleRecords());
+    std::string earlier = "DMUNDO1\n" + std::string(25, '\0') + std::string(546 + 8, '\x11');
+    writeFile("b.dm", book);
+    writeFile("b.dm.undo", earlier);
+    std::vector<StaleUndo> told;
+    Storage storage(base());
+    storage.SetStaleUndoHandler([&](const StaleUndo &stale) { told.push_back(stale); });
+    EXPECT_EQ(storage.RecordCount(at("b.dm")).value(), 3);
+    EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), book));
+    EXPECT_FALSE(exists("b.dm.undo"));
+    EXPECT_EQ(readFile("b.dm.undo.stale"), earlier);
+    EXPECT_EQ(told.size(), 1u);
+}
+
 TEST_F(UndoTest, DeletingABookDeletesItsUndoFile)
 {
     leaveAFailedAppend();
