@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Dialmir for real under Xvfb: the start-up sound fails here (no sound device), so its error
 # box comes first and is dismissed; then the main window is checked page by page, a book is
-# created through the options page, the confirmation window is shown and dismissed, and the
-# window is closed, which must end the program cleanly.
+# created through the options page, the confirmation window is shown and dismissed (by a click,
+# then by Escape), and the window is closed, which must end the program cleanly.
 # Arguments: <program> <stage folder> <caption> <xwin> <screenshot folder>
 set -u
 PROGRAM=$1 STAGE=$2 CAPTION=$3 XWIN=$4 SHOTS=$5
@@ -79,6 +79,15 @@ for _ in $(seq 50); do [ -z "$(windows_named "Внимание!!!")" ] && break;
 [ -z "$(windows_named "Внимание!!!")" ] || e2e_fail "Остаться left the confirmation on screen"
 e2e_shot "$main" Dialmir-stayed
 expect_pixel Dialmir-stayed 1000 720 166,202,240 "Остаться brings the add page back"
+
+# Again, answered from the keyboard: the confirmation has the focus, Escape means "Остаться".
+click 100 668
+confirm=$(wait_window "Внимание!!!" small 10) || exit 1
+xdotool key Escape
+for _ in $(seq 50); do [ -z "$(windows_named "Внимание!!!")" ] && break; sleep 0.1; done
+[ -z "$(windows_named "Внимание!!!")" ] || e2e_fail "Escape left the confirmation on screen"
+e2e_shot "$main" Dialmir-escaped
+expect_pixel Dialmir-escaped 1000 720 166,202,240 "Escape brings the add page back"
 
 "$XWIN" close "$main"
 e2e_expect_exit 10

@@ -1,6 +1,7 @@
 // Start-up, page switching, the configuration poll, the links and leaving the program.
 #include "dialmirfixture.h"
 
+#include "ui/maximise.h"
 #include "ui/tform2.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -247,6 +249,7 @@ TEST_F(FrameTest, ConfigurationPollNoticesTheDataFolderGoingAway)
 TEST_F(FrameTest, StayClosesTheConfirmationAndSelectsAddAgain)
 {
     start();
+    QSignalSpy ended(form.get(), &TForm1::closed);
     select("RadioButton6");
     ASSERT_TRUE(form->form2().isVisible());
     select("RadioButton2"); // the confirmation stays on screen meanwhile
@@ -259,16 +262,19 @@ TEST_F(FrameTest, StayClosesTheConfirmationAndSelectsAddAgain)
     form->Timer1Timer();
     EXPECT_TRUE(w<QGroupBox>("GroupBox2")->isVisible());
     EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(ended.count(), 0) << "only the main window's closing ends the program";
 }
 
 TEST_F(FrameTest, LeaveClosesBothWindowsAlsoAfterAnotherItemWasChosen)
 {
     start();
+    QSignalSpy ended(form.get(), &TForm1::closed);
     select("RadioButton6");
     select("RadioButton2");
     QTest::mouseClick(form->form2().findChild<QPushButton *>("Button1"), Qt::LeftButton);
     EXPECT_FALSE(form->form2().isVisible());
     EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(ended.count(), 1);
 }
 
 TEST_F(FrameTest, ClosingTheMainWindowTakesTheConfirmationAlong)
@@ -363,6 +369,19 @@ TEST_F(FrameTest, WindowCarriesItsCaptionAndStartsOnTheAddItem)
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
     for (const char *page : {"GroupBox2", "GroupBox3", "GroupBox4", "GroupBox5", "GroupBox6"})
         EXPECT_EQ(w<QGroupBox>(page)->geometry().topLeft(), QPoint(352, 0)) << page;
+}
+
+TEST_F(FrameTest, OpensMaximisedAndRestoredHasItsDesignedSizeOrTheScreens)
+{
+    form = std::make_unique<TForm1>(desk, faults);
+    showMaximisedEverywhere(form.get());
+    QApplication::processEvents();
+    EXPECT_TRUE(form->isMaximized());
+    form->showNormal();
+    QApplication::processEvents();
+    const QSize room = form->screen()->availableGeometry().size() - QSize(16, 48);
+    EXPECT_EQ(form->size(), QSize(1018, 737).boundedTo(room));
+    EXPECT_TRUE(form->screen()->availableGeometry().contains(form->frameGeometry()));
 }
 
 } // namespace

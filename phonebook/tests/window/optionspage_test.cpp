@@ -258,7 +258,7 @@ TEST_F(OptionsPageTest, SaveSettingsRefusesAPathLongerThanTheFileHolds)
     EXPECT_TRUE(list()->isVisible());
 }
 
-TEST_F(OptionsPageTest, SaveSettingsThatCannotWriteShowsTheReasonAndKeepsTheOldFile)
+TEST_F(OptionsPageTest, SaveSettingsThatCannotWriteShowsTheReasonInRussianAndKeepsTheOldFile)
 {
     makeBook("home.dm", {});
     makeBook("work.dm", {});
@@ -266,16 +266,28 @@ TEST_F(OptionsPageTest, SaveSettingsThatCannotWriteShowsTheReasonAndKeepsTheOldF
     const QByteArray old = readFile(data("Config.cfg"));
     open();
     form->Label10Click();
-    choose("work.dm");
-    faults.failAt(1, true, ENOSPC);
-    press("Button4");
-    faults.reset();
-    ASSERT_EQ(desk.boxes.size(), 1);
-    EXPECT_EQ(desk.boxes[0].kind, desktop::BoxKind::Error);
-    EXPECT_TRUE(desk.boxes[0].text.contains("Config.cfg"));
-    EXPECT_EQ(readFile(data("Config.cfg")), old);
-    EXPECT_EQ(w<QLabel>("Label9")->text(), "home.dm");
-    EXPECT_TRUE(list()->isVisible());
+    const struct {
+        int error;
+        const char *clause;
+    } cases[] = {{ENOSPC, "на диске нет места"},
+                 {EACCES, "нет прав доступа"},
+                 {EIO, "ошибка ввода-вывода"},
+                 {EROFS, "диск только для чтения"}};
+    for (const auto &c : cases) {
+        desk.clear();
+        choose("work.dm");
+        faults.failAt(1, true, c.error);
+        press("Button4");
+        faults.reset();
+        ASSERT_EQ(desk.boxes.size(), 1) << c.clause;
+        EXPECT_EQ(desk.boxes[0].kind, desktop::BoxKind::Error);
+        EXPECT_TRUE(desk.boxes[0].text.contains("Config.cfg"));
+        EXPECT_TRUE(desk.boxes[0].text.endsWith(QString::fromUtf8(c.clause)))
+            << desk.boxes[0].text.toStdString();
+        EXPECT_EQ(readFile(data("Config.cfg")), old);
+        EXPECT_EQ(w<QLabel>("Label9")->text(), "home.dm");
+        EXPECT_TRUE(list()->isVisible());
+    }
 }
 
 TEST_F(OptionsPageTest, RefreshWithNoBooksLeavesTheListEmpty)
