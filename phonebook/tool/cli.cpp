@@ -512,9 +512,13 @@ private:
         if (!format)
             return fail(texts::formatUnknown(file));
         const auto read = exchange::ReadContacts(*bytes, *format);
-        if (read.error)
-            return fail(texts::atLine(file, read.error->line) + readFailureText(*read.error) +
-                        std::string(texts::kNothingWritten));
+        if (read.error) {
+            // A file without a single card has no line to point at.
+            const std::string where = read.error->failure == exchange::ReadFailure::NoContacts
+                                          ? texts::quoted(file) + ": "
+                                          : texts::atLine(file, read.error->line);
+            return fail(where + readFailureText(*read.error) + std::string(texts::kNothingWritten));
+        }
         if (!options.create && !exchange::PathExists(book))
             return fail(texts::bookMissingForImport(book));
         const auto plans = exchange::PlanImport(read.contacts, options.shorten);

@@ -199,7 +199,7 @@ inline constexpr std::string_view kLineOutsideCard = "строка вне BEGIN:
 inline constexpr std::string_view kEndWithoutBegin = "END:VCARD без BEGIN:VCARD";
 inline constexpr std::string_view kNestedCard = "BEGIN:VCARD внутри незаконченной vCard";
 inline constexpr std::string_view kCardNotClosed =
-    "vCard, начатая здесь, не закончена (нет END:VCARD): файл обрезан?";
+    "vCard, начатая здесь, обрывается: нет END:VCARD";
 inline constexpr std::string_view kBadLine = "строка vCard без «имя:» перед значением";
 inline constexpr std::string_view kNoContacts = "в файле нет ни одной vCard";
 inline constexpr std::string_view kBadHeader =
