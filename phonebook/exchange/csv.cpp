@@ -51,20 +51,6 @@ std::int32_t lineOf(std::string_view bytes, std::size_t offset)
     return line;
 }
 
-std::size_t firstNonUtf8(std::string_view bytes)
-{
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
-            ++pos;
-            continue;
-        }
-        if (!nextUtf8(bytes, pos))
-            return pos;
-    }
-    return std::string_view::npos;
-}
-
 } // namespace
 
 void AppendCsvHeader(std::string &out)

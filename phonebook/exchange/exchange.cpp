@@ -38,15 +38,22 @@ struct Utf8Table {
 void decodeInto(const std::uint8_t *raw, TBookRecord &record)
 {
     static const Utf8Table table;
+    char buffer[kBookFieldCapacity * 3];
     for (int f = 0; f < kBookFieldCount; ++f) {
         const std::uint8_t *field = raw + f * (1 + kBookFieldCapacity);
         const int length = std::min<int>(field[0], kBookFieldCapacity);
-        std::string &text = record.field(static_cast<BookField>(f));
-        text.clear();
+        char *at = buffer;
         for (int i = 0; i < length; ++i) {
             const std::uint8_t b = field[1 + i];
-            text.append(table.bytes[b].data(), table.size[b]);
+            if (b < 0x80) {
+                *at++ = static_cast<char>(b);
+                continue;
+            }
+            const auto &bytes = table.bytes[b];
+            for (int k = 0; k < table.size[b]; ++k)
+                *at++ = bytes[k];
         }
+        record.field(static_cast<BookField>(f)).assign(buffer, at);
     }
 }
 
@@ -64,20 +71,43 @@ void addLoss(std::vector<FieldLoss> &losses, std::int32_t record, const LostChar
         it->characters.push_back(lost.character);
 }
 
-void planField(PlannedContact &plan, BookField field, const std::string &value, bool shorten)
+// The characters of a text of ASCII and U+0410..U+044F only; above 90 for any other text.
+std::int32_t onlyAsciiAndRussian(std::string_view text)
 {
+    std::int32_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++characters) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        if (i + 1 == text.size())
+            return kBookFieldCapacity + 1;
+        const auto next = static_cast<unsigned char>(text[i + 1]);
+        if (!((b == 0xD0 && next >= 0x90 && next <= 0xBF) ||
+              (b == 0xD1 && next >= 0x80 && next <= 0x8F)))
+            return kBookFieldCapacity + 1;
+        i += 2;
+    }
+    return characters;
+}
+
+// The issue of one value, if it has one; the shortened value into kept when asked.
+std::optional<FieldIssue> planField(BookField field, const std::string &value, std::string *kept)
+{
+    // Most values are ASCII and Russian letters, which the book holds whole, one byte a
+    // character; only other values are looked at character by character.
+    if (onlyAsciiAndRussian(value) <= kBookFieldCapacity)
+        return std::nullopt;
     FieldIssue issue{field, {}, 0};
-    std::string kept;
-    kept.reserve(value.size());
     std::int32_t characters = 0;
     std::size_t pos = 0;
     while (pos < value.size()) {
         const std::size_t start = pos;
-        const auto c = nextUtf8(value, pos);
-        if (!c) { // not from a reader, which gives UTF-8 only; counted as one unholdable
-            issue.unholdable.push_back(U'\uFFFD');
+        auto c = nextUtf8(value, pos);
+        if (!c) { // not from a reader, which gives UTF-8 only
+            c = U'\uFFFD';
             ++pos;
-            continue;
         }
         if (!IsCp1251Char(*c)) {
             if (std::find(issue.unholdable.begin(), issue.unholdable.end(), *c) ==
@@ -86,14 +116,14 @@ void planField(PlannedContact &plan, BookField field, const std::string &value, 
             continue;
         }
         ++characters;
-        if (characters <= kBookFieldCapacity)
-            kept.append(value, start, pos - start);
+        if (kept && characters <= kBookFieldCapacity)
+            kept->append(value, start, pos - start);
     }
     if (characters > kBookFieldCapacity)
         issue.length = characters;
-    if (!issue.unholdable.empty() || issue.length > 0)
-        plan.issues.push_back(std::move(issue));
-    plan.record.field(field) = shorten ? std::move(kept) : value;
+    if (issue.unholdable.empty() && issue.length == 0)
+        return std::nullopt;
+    return issue;
 }
 
 } // namespace
@@ -146,19 +176,42 @@ ExportOutcome ExportBook(const Storage &storage, const std::string &bookPath, Fo
 
 std::vector<PlannedContact> PlanImport(std::span<const Contact> contacts, bool shorten)
 {
-    std::vector<PlannedContact> plans;
-    plans.reserve(contacts.size());
-    for (const Contact &contact : contacts) {
-        PlannedContact plan;
+    std::vector<PlannedContact> plans(contacts.size());
+    for (std::size_t i = 0; i < contacts.size(); ++i) {
+        PlannedContact &plan = plans[i];
+        const TBookRecord &values = contacts[i].values;
         for (int f = 0; f < kBookFieldCount; ++f) {
             const auto field = static_cast<BookField>(f);
-            planField(plan, field, contact.values.field(field), shorten);
+            if (auto issue = planField(field, values.field(field), nullptr))
+                plan.issues.push_back(std::move(*issue));
         }
-        plan.blank = IsBlank(plan.record);
+        if (shorten && !plan.issues.empty()) {
+            plan.shortened = values;
+            for (const FieldIssue &issue : plan.issues) {
+                std::string &text = plan.shortened->field(issue.field);
+                std::string kept;
+                (void)planField(issue.field, text, &kept);
+                text = std::move(kept);
+            }
+        }
+        plan.blank = IsBlank(plan.shortened ? *plan.shortened : values);
         plan.accepted = !plan.blank && (shorten || plan.issues.empty());
-        plans.push_back(std::move(plan));
     }
     return plans;
+}
+
+std::vector<TBookRecord> TakeAcceptedRecords(std::span<Contact> contacts,
+                                             std::span<PlannedContact> plans)
+{
+    std::vector<TBookRecord> records;
+    records.reserve(plans.size());
+    for (std::size_t i = 0; i < plans.size() && i < contacts.size(); ++i) {
+        if (!plans[i].accepted)
+            continue;
+        records.push_back(plans[i].shortened ? std::move(*plans[i].shortened)
+                                             : std::move(contacts[i].values));
+    }
+    return records;
 }
 
 ReadOutcome ReadContacts(std::string_view bytes, Format format)

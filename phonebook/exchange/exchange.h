@@ -45,18 +45,22 @@ struct FieldIssue {
 };
 
 struct PlannedContact {
-    /// What goes into the book (its values shortened when shorten was asked for).
-    TBookRecord record;
+    /// The values cut and cleaned, when shorten was asked for and a value needed it.
+    std::optional<TBookRecord> shortened;
     std::vector<FieldIssue> issues;
     /// No value for any field of the book: such a contact is not imported.
     bool blank = false;
-    /// Whether the record goes into the book.
+    /// Whether the contact goes into the book.
     bool accepted = false;
 };
 
 /// One plan per contact, in order. A contact with an issue is refused, or, with shorten, goes
 /// in with its unholdable characters dropped and each field cut to 90 characters.
 std::vector<PlannedContact> PlanImport(std::span<const Contact> contacts, bool shorten);
+
+/// The records of the accepted contacts in order, their texts moved out of contacts and plans.
+std::vector<TBookRecord> TakeAcceptedRecords(std::span<Contact> contacts,
+                                             std::span<PlannedContact> plans);
 
 /// Reads a file of the format.
 ReadOutcome ReadContacts(std::string_view bytes, Format format);

@@ -44,17 +44,28 @@ std::optional<char32_t> nextUtf8(std::string_view text, std::size_t &pos)
 
 bool isUtf8(std::string_view text)
 {
+    return firstNonUtf8(text) == std::string_view::npos;
+}
+
+std::size_t firstNonUtf8(std::string_view text)
+{
     std::size_t pos = 0;
     while (pos < text.size()) {
-        // Runs of ASCII are the common case of every file read here.
-        if (static_cast<unsigned char>(text[pos]) < 0x80) {
+        // ASCII and two-byte characters (Cyrillic among them) are the common case.
+        const auto lead = static_cast<unsigned char>(text[pos]);
+        if (lead < 0x80) {
             ++pos;
             continue;
         }
+        if (lead >= 0xC2 && lead < 0xE0 && pos + 1 < text.size() &&
+            (static_cast<unsigned char>(text[pos + 1]) & 0xC0) == 0x80) {
+            pos += 2;
+            continue;
+        }
         if (!nextUtf8(text, pos))
-            return false;
+            return pos;
     }
-    return true;
+    return std::string_view::npos;
 }
 
 void appendUtf8(std::string &out, char32_t c)

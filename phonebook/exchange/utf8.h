@@ -15,6 +15,9 @@ std::optional<char32_t> nextUtf8(std::string_view text, std::size_t &pos);
 
 bool isUtf8(std::string_view text);
 
+/// Where the first byte is that does not begin a strict UTF-8 character; npos when none.
+std::size_t firstNonUtf8(std::string_view text);
+
 void appendUtf8(std::string &out, char32_t c);
 
 /// How many characters a valid UTF-8 text holds.

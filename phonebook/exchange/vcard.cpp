@@ -45,11 +45,25 @@ bool carriedByText(unsigned char c)
     return !((c < 0x20 && c != '\t' && c != '\n') || c == 0x7F);
 }
 
+bool plainInText(char ch)
+{
+    const auto c = static_cast<unsigned char>(ch);
+    return carriedByText(c) && c != '\\' && c != ',' && c != ';' && c != '\n';
+}
+
 // A text value escaped as RFC 6350 3.4 asks; what vCard text cannot hold goes to lost.
 void appendText(std::string &line, std::string_view value, BookField field,
                 std::vector<LostCharacter> *lost)
 {
-    for (const char ch : value) {
+    std::size_t i = 0;
+    while (i < value.size()) {
+        const std::size_t run = i;
+        while (i < value.size() && plainInText(value[i]))
+            ++i;
+        line.append(value.data() + run, i - run);
+        if (i == value.size())
+            break;
+        const char ch = value[i++];
         switch (ch) {
         case '\\':
             line += "\\\\";
@@ -64,9 +78,7 @@ void appendText(std::string &line, std::string_view value, BookField field,
             line += "\\n";
             break;
         default:
-            if (carriedByText(static_cast<unsigned char>(ch)))
-                line += ch;
-            else if (lost)
+            if (lost)
                 lost->push_back({field, static_cast<unsigned char>(ch)});
         }
     }
@@ -139,8 +151,10 @@ std::string quotedPrintableDecoded(std::string_view text)
 
 // Backslash escapes of text values (RFC 6350 3.4, RFC 2426 4): \\ \, \; \n \N. A backslash
 // before any other character is kept, as vCard 2.1 writers use it literally.
-std::string unescaped(std::string_view text)
+std::string unescaped(std::string text)
 {
+    if (text.find('\\') == std::string::npos)
+        return text;
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -349,40 +363,55 @@ private:
         return !text.empty() && (text.front() == ' ' || text.front() == '\t');
     }
 
-    // The next content line of a card into m_logical, its physical lines joined.
-    void readLogicalLine()
+    // The next content line of a card, its physical lines joined (into m_logical when there
+    // are several), and its header; nothing when it has no "name:".
+    std::optional<Header> readLogicalLine()
     {
         const Line &first = m_lines[m_next++];
-        m_logical.assign(first.text);
-        const auto header = readHeader(first.text);
+        auto header = readHeader(first.text);
         // A quoted-printable value goes on after a line that ends in "=" (a soft line break),
         // whatever the next line begins with; this must be known before unfolding.
-        if (header && header->quotedPrintable) {
-            while (m_logical.ends_with('=') && m_next < m_lines.size() &&
-                   !m_lines[m_next].text.empty()) {
-                m_logical.pop_back();
-                m_logical += m_lines[m_next++].text;
-            }
-            return;
+        const bool softBreaks = header && header->quotedPrintable;
+        const auto continues = [&](std::string_view sofar) {
+            if (m_next >= m_lines.size())
+                return false;
+            const std::string_view next = m_lines[m_next].text;
+            return softBreaks ? sofar.ends_with('=') && !next.empty() : startsWithBlank(next);
+        };
+        if (!continues(first.text)) {
+            skipBase64Lines(header);
+            return header;
         }
-        while (m_next < m_lines.size() && startsWithBlank(m_lines[m_next].text)) {
-            // vCard 2.1 keeps the blank of a fold; RFC 2426 and 6350 take it out.
-            m_logical += m_version21 ? m_lines[m_next].text : m_lines[m_next].text.substr(1);
+        m_logical.assign(first.text);
+        while (continues(m_logical)) {
+            if (softBreaks) {
+                m_logical.pop_back();
+                m_logical += m_lines[m_next].text;
+            } else {
+                // vCard 2.1 keeps the blank of a fold; RFC 2426 and 6350 take it out.
+                m_logical += m_version21 ? m_lines[m_next].text : m_lines[m_next].text.substr(1);
+            }
             ++m_next;
         }
-        // vCard 2.1 base64 data may go on in lines of its own up to a blank line.
-        if (header && header->binary && m_version21) {
-            while (m_next < m_lines.size() && !isBlankLine(m_lines[m_next].text) &&
-                   m_lines[m_next].text.find(':') == std::string_view::npos)
-                ++m_next;
-        }
+        header = readHeader(m_logical);
+        skipBase64Lines(header);
+        return header;
+    }
+
+    // vCard 2.1 base64 data may go on in lines of its own up to a blank line.
+    void skipBase64Lines(const std::optional<Header> &header)
+    {
+        if (!header || !header->binary || !m_version21)
+            return;
+        while (m_next < m_lines.size() && !isBlankLine(m_lines[m_next].text) &&
+               m_lines[m_next].text.find(':') == std::string_view::npos)
+            ++m_next;
     }
 
     // A value as UTF-8; nothing (and the error set) when its bytes cannot be read.
     std::optional<std::string> text(std::string_view raw, const Header &header, std::int32_t line)
     {
-        const std::string bytes =
-            header.quotedPrintable ? quotedPrintableDecoded(raw) : std::string(raw);
+        std::string bytes = header.quotedPrintable ? quotedPrintableDecoded(raw) : std::string(raw);
         const std::string_view charset = header.charset;
         if (charset.empty() || equalsIgnoringCase(charset, "UTF-8") ||
             equalsIgnoringCase(charset, "UTF8") || equalsIgnoringCase(charset, "US-ASCII")) {
@@ -422,8 +451,7 @@ private:
                 ++m_next;
                 continue;
             }
-            readLogicalLine();
-            const auto header = readHeader(m_logical);
+            const auto header = readLogicalLine();
             if (!header) {
                 fail(ReadFailure::BadLine, number);
                 return;
@@ -460,7 +488,7 @@ private:
                     auto value = text(parts[i], *header, number);
                     if (!value)
                         return;
-                    std::string plain = unescaped(*value);
+                    std::string plain = unescaped(std::move(*value));
                     if (i < 3)
                         contact.values.field(static_cast<BookField>(i)) = std::move(plain);
                     else if (!plain.empty()) // honorific prefixes and suffixes
@@ -473,18 +501,18 @@ private:
                 return;
             if (equalsIgnoringCase(name, "FN")) {
                 if (!haveFn)
-                    contact.formattedName = unescaped(*value);
+                    contact.formattedName = unescaped(std::move(*value));
                 haveFn = true;
             } else if (equalsIgnoringCase(name, "TEL")) {
-                std::string phone = unescaped(*value);
+                std::string phone = unescaped(std::move(*value));
                 if (header->uri && phone.size() >= 4 &&
                     equalsIgnoringCase(phone.substr(0, 4), "tel:"))
                     phone = percentDecoded(std::string_view(phone).substr(4));
                 keep(havePhone, contact.values.Phone, std::move(phone), name);
             } else if (equalsIgnoringCase(name, "EMAIL")) {
-                keep(haveEmail, contact.values.Email, unescaped(*value), name);
+                keep(haveEmail, contact.values.Email, unescaped(std::move(*value)), name);
             } else if (equalsIgnoringCase(name, "X-ICQ")) {
-                keep(haveIcq, contact.values.Icq, unescaped(*value), "X-ICQ");
+                keep(haveIcq, contact.values.Icq, unescaped(std::move(*value)), "X-ICQ");
             } else if (equalsIgnoringCase(name, "IMPP") && value->size() >= 4 &&
                        equalsIgnoringCase(std::string_view(*value).substr(0, 4), "icq:")) {
                 std::string number = percentDecoded(std::string_view(*value).substr(4));

@@ -511,7 +511,7 @@ private:
         const auto format = options.format ? options.format : guessFormat(file, *bytes);
         if (!format)
             return fail(texts::formatUnknown(file));
-        const auto read = exchange::ReadContacts(*bytes, *format);
+        auto read = exchange::ReadContacts(*bytes, *format);
         if (read.error) {
             // A file without a single card has no line to point at.
             const std::string where = read.error->failure == exchange::ReadFailure::NoContacts
@@ -521,15 +521,11 @@ private:
         }
         if (!options.create && !exchange::PathExists(book))
             return fail(texts::bookMissingForImport(book));
-        const auto plans = exchange::PlanImport(read.contacts, options.shorten);
+        auto plans = exchange::PlanImport(read.contacts, options.shorten);
         bool reported = false;
-        std::vector<TBookRecord> records;
-        records.reserve(plans.size());
-        for (std::size_t i = 0; i < plans.size(); ++i) {
+        for (std::size_t i = 0; i < plans.size(); ++i)
             reported = reportContact(read.contacts[i], plans[i], options.shorten) || reported;
-            if (plans[i].accepted)
-                records.push_back(plans[i].record);
-        }
+        const auto records = exchange::TakeAcceptedRecords(read.contacts, plans);
         const std::size_t skipped = plans.size() - records.size();
         if (options.dryRun) {
             m_out << texts::wouldImport(records.size(), book) << '\n';

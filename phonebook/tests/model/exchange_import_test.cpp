@@ -55,12 +55,12 @@ TEST_P(PlanIssueTest, RefusedWithoutShortenAndShortenedWithIt)
     const auto refused = PlanImport(contacts, false);
     EXPECT_FALSE(refused[0].accepted);
     EXPECT_EQ(refused[0].issues, GetParam().issues);
-    EXPECT_EQ(refused[0].record, GetParam().values); // nothing changed behind the user's back
+    EXPECT_FALSE(refused[0].shortened); // nothing changed behind the user's back
 
     const auto shortened = PlanImport(contacts, true);
     EXPECT_TRUE(shortened[0].accepted);
     EXPECT_EQ(shortened[0].issues, GetParam().issues);
-    EXPECT_EQ(shortened[0].record, GetParam().shortened);
+    EXPECT_EQ(shortened[0].shortened, GetParam().shortened);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlanIssueTest,
@@ -90,6 +90,22 @@ TEST(PlanImport, AContactWithNothingForTheBookIsNotImported)
     EXPECT_FALSE(plans[0].accepted);
     EXPECT_TRUE(plans[1].blank); // all it had was dropped
     EXPECT_FALSE(plans[1].accepted);
+}
+
+TEST(PlanImport, TheAcceptedRecordsAreTakenInOrder)
+{
+    std::vector contacts{contact({"А", "", "", "", "", ""}), contact({"Б😀", "", "", "", "", ""}),
+                         contact({}), contact({"В", "", "", "", "", ""})};
+    auto refused = PlanImport(contacts, false);
+    EXPECT_EQ(exchange::TakeAcceptedRecords(contacts, refused),
+              (std::vector<TBookRecord>{{"А", "", "", "", "", ""}, {"В", "", "", "", "", ""}}));
+    std::vector again{contact({"А", "", "", "", "", ""}), contact({"Б😀", "", "", "", "", ""}),
+                      contact({}), contact({"В", "", "", "", "", ""})};
+    auto shortened = PlanImport(again, true);
+    EXPECT_EQ(exchange::TakeAcceptedRecords(again, shortened),
+              (std::vector<TBookRecord>{{"А", "", "", "", "", ""},
+                                        {"Б", "", "", "", "", ""},
+                                        {"В", "", "", "", "", ""}}));
 }
 
 class ImportWriteTest : public testing::BookFolder {};

@@ -79,17 +79,17 @@ protected:
 
     void importText(const std::string &text, const std::string &name)
     {
-        const auto read = exchange::ReadContacts(text, GetParam().format);
+        auto read = exchange::ReadContacts(text, GetParam().format);
         ASSERT_FALSE(read.error) << "line " << read.error->line;
-        const auto plans = exchange::PlanImport(read.contacts, false);
-        std::vector<TBookRecord> records;
+        auto plans = exchange::PlanImport(read.contacts, false);
         for (const auto &plan : plans) {
-            EXPECT_TRUE(plan.accepted) << plan.record.Surname;
+            EXPECT_TRUE(plan.accepted);
             EXPECT_TRUE(plan.issues.empty());
-            records.push_back(plan.record);
         }
         for (const auto &contact : read.contacts)
             EXPECT_TRUE(contact.leftOut.empty()) << contact.values.Surname;
+        const auto records = exchange::TakeAcceptedRecords(read.contacts, plans);
+        EXPECT_EQ(records.size(), plans.size());
         ASSERT_TRUE(exchange::ImportRecords(Storage(base()), at(name), records, true));
     }
 };
