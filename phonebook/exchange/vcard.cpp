@@ -552,26 +552,32 @@ void AppendVCard(const TBookRecord &record, std::string &out, std::vector<LostCh
     line.reserve(256);
     out += "BEGIN:VCARD\r\nVERSION:4.0\r\n";
 
+    // The name fields as they go into N, so that FN is made of what N carries.
+    std::array<std::string, 3> names;
+    for (int f = 0; f < 3; ++f)
+        appendText(names[f], record.field(static_cast<BookField>(f)), static_cast<BookField>(f),
+                   &lost);
+
     // FN is required; the name as a Russian reader writes it, surname first. A record without
     // a name gets an empty FN, so that reading the card back takes no other field as its name.
     line = "FN:";
     bool first = true;
-    for (const BookField f : {BookField::Surname, BookField::FirstName, BookField::Patronymic}) {
-        if (record.field(f).empty())
+    for (const std::string &name : names) {
+        if (name.empty())
             continue;
         if (!first)
             line += ' ';
-        appendText(line, record.field(f), f, nullptr); // N reports the same characters
+        line += name;
         first = false;
     }
     appendFolded(out, line);
 
     line = "N:";
-    appendText(line, record.Surname, BookField::Surname, &lost);
+    line += names[0];
     line += ';';
-    appendText(line, record.FirstName, BookField::FirstName, &lost);
+    line += names[1];
     line += ';';
-    appendText(line, record.Patronymic, BookField::Patronymic, &lost);
+    line += names[2];
     line += ";;";
     appendFolded(out, line);
 

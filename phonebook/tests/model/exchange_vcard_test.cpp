@@ -247,5 +247,18 @@ TEST(VCardWrite, ANamelessRecordHasAnEmptyFnSoThatNoOtherFieldBecomesItsName)
     EXPECT_NE(out.find("\r\nFN:\r\nN:;;;;\r\nTEL:123\r\n"), std::string::npos) << out;
 }
 
+TEST(VCardWrite, NamesOfOnlyCharactersVCardCannotCarryLeaveFnEmptyToo)
+{
+    // A blank between two names that came out empty would come back as a surname.
+    std::string out;
+    std::vector<LostCharacter> lost;
+    AppendVCard({"\x01", std::string(3, '\0'), "", "5", "", ""}, out, lost);
+    EXPECT_NE(out.find("\r\nFN:\r\nN:;;;;\r\n"), std::string::npos) << out;
+    EXPECT_EQ(lost.size(), 4u);
+    const auto back = ReadVCards(out);
+    ASSERT_FALSE(back.error);
+    EXPECT_EQ(back.contacts[0].values, (TBookRecord{"", "", "", "5", "", ""}));
+}
+
 } // namespace
 } // namespace phonebook::exchange
