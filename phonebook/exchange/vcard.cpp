@@ -116,7 +116,7 @@ int hexValue(char c)
     return -1;
 }
 
-std::string percentDecoded(std::string_view text)
+std::string percentDecodedBytes(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
@@ -130,6 +130,13 @@ std::string percentDecoded(std::string_view text)
         }
     }
     return out;
+}
+
+// A URI's text with its %XX escapes decoded, or as it is when they do not give UTF-8.
+std::string percentDecoded(std::string_view text)
+{
+    std::string decoded = percentDecodedBytes(text);
+    return isUtf8(decoded) ? decoded : std::string(text);
 }
 
 // Quoted-printable (RFC 2045 6.7); soft line breaks are joined before. A stray "=" stays.
@@ -515,10 +522,8 @@ private:
                 keep(haveIcq, contact.values.Icq, unescaped(std::move(*value)), "X-ICQ");
             } else if (equalsIgnoringCase(name, "IMPP") && value->size() >= 4 &&
                        equalsIgnoringCase(std::string_view(*value).substr(0, 4), "icq:")) {
-                std::string number = percentDecoded(std::string_view(*value).substr(4));
-                if (!isUtf8(number))
-                    number = value->substr(4);
-                keep(haveIcq, contact.values.Icq, std::move(number), "IMPP");
+                keep(haveIcq, contact.values.Icq,
+                     percentDecoded(std::string_view(*value).substr(4)), "IMPP");
             } else if (equalsIgnoringCase(name, "IMPP")) {
                 contact.leftOut.push_back({LeftOut::Why::NoPlace, "IMPP", std::move(*value)});
             } else {

@@ -126,6 +126,11 @@ INSTANTIATE_TEST_SUITE_P(
                       "000\nIMPP;PREF=1:ICQ:%E2%84%96%2042\nEND:VCARD\n"),
                  {"x", "", "", "+7-916-000", "", "№ 42"},
                  {}},
+        // %XX escapes that give no UTF-8 are kept as they are.
+        CardCase{"PercentEscapesThatAreNoText",
+                 "BEGIN:VCARD\nN:x;;;;\nTEL;VALUE=uri:tel:+7%96\nIMPP:icq:%FF1\nEND:VCARD\n",
+                 {"x", "", "", "+7%96", "", "%FF1"},
+                 {}},
         CardCase{
             "Base64PhotoOf21RunsToABlankLine",
             crlf("BEGIN:VCARD\nVERSION:2.1\nN:Фото;;;;\nPHOTO;ENCODING=BASE64;TYPE=JPEG:\n"
