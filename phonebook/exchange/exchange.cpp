@@ -186,7 +186,7 @@ std::vector<PlannedContact> PlanImport(std::span<const Contact> contacts, bool s
                 plan.issues.push_back(std::move(*issue));
         }
         if (shorten && !plan.issues.empty()) {
-            plan.shortened = values;
+            plan.shortened = std::make_unique<TBookRecord>(values);
             for (const FieldIssue &issue : plan.issues) {
                 std::string &text = plan.shortened->field(issue.field);
                 std::string kept;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -45,8 +46,9 @@ struct FieldIssue {
 };
 
 struct PlannedContact {
-    /// The values cut and cleaned, when shorten was asked for and a value needed it.
-    std::optional<TBookRecord> shortened;
+    /// The values cut and cleaned, when shorten was asked for and a value needed it (held
+    /// apart: a plan is made for each of many contacts, and few need one).
+    std::unique_ptr<TBookRecord> shortened;
     std::vector<FieldIssue> issues;
     /// No value for any field of the book: such a contact is not imported.
     bool blank = false;

@@ -203,6 +203,12 @@ private:
             return texts::bookCannotRead(book, errorNumber(error));
         case StorageFailure::AlreadyExists:
             return texts::bookCannotCreate(book, errorNumber(error));
+        case StorageFailure::WriteFailed:
+            // The undo file of a write in progress elsewhere, or its lock, is there.
+            if (error.system == std::errc::file_exists ||
+                error.system == std::errc::operation_would_block)
+                return texts::bookBusy(book);
+            return texts::bookCannotWrite(book, errorNumber(error));
         default:
             return texts::bookCannotWrite(book, errorNumber(error));
         }

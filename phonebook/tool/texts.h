@@ -144,6 +144,11 @@ inline std::string bookCannotWrite(std::string_view book, int error)
     return withReason("не удалось записать в книгу " + quoted(book), error) +
            "; книга осталась прежней";
 }
+inline std::string bookBusy(std::string_view book)
+{
+    return "в книгу " + quoted(book) +
+           " сейчас пишет другая программа; ничего не записано, повторите позже";
+}
 inline std::string bookCannotCreate(std::string_view book, int error)
 {
     return withReason("не удалось создать книгу " + quoted(book), error);

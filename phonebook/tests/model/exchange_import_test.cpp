@@ -60,7 +60,8 @@ TEST_P(PlanIssueTest, RefusedWithoutShortenAndShortenedWithIt)
     const auto shortened = PlanImport(contacts, true);
     EXPECT_TRUE(shortened[0].accepted);
     EXPECT_EQ(shortened[0].issues, GetParam().issues);
-    EXPECT_EQ(shortened[0].shortened, GetParam().shortened);
+    ASSERT_TRUE(shortened[0].shortened);
+    EXPECT_EQ(*shortened[0].shortened, GetParam().shortened);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlanIssueTest,

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -215,6 +217,35 @@ TEST_F(ToolTest, ABookThatCannotBeWrittenIsLeftAsItWas)
     EXPECT_EQ(ran.status, kFailed);
     EXPECT_NE(ran.err.find("нельзя открыть для чтения и записи: нет прав"), std::string::npos)
         << ran.err;
+    EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), kBookBytes));
+}
+
+TEST_F(ToolTest, ABookBeingWrittenElsewhereIsLeftAlone)
+{
+    writeFile("b.dm", kBookBytes);
+    writeFile("b.dm.undo", ""); // another import holds it while it writes
+    // The storage applies an undo file it finds unlocked; this one is held by a lock.
+    const int holder = open(at("b.dm.undo").c_str(), O_RDWR);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    writeFile("in.vcf", "BEGIN:VCARD\nN:А;;;;\nEND:VCARD\n");
+    const auto ran = run({"import", "@in.vcf", "--into", "@b.dm"});
+    close(holder);
+    EXPECT_EQ(ran.status, kFailed);
+    EXPECT_NE(ran.err.find("сейчас пишет другая программа"), std::string::npos) << ran.err;
+    EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), kBookBytes));
+}
+
+TEST_F(ToolTest, AFileOfNoKnownFormatAsksForFormat)
+{
+    writeFile("b.dm", kBookBytes);
+    writeFile("notes.txt", "just some notes\n");
+    const auto ran = run({"import", "@notes.txt", "--into", "@b.dm"});
+    EXPECT_EQ(ran.status, kFailed);
+    EXPECT_NE(ran.err.find("vCard или CSV в файле"), std::string::npos) << ran.err;
+    const auto forced = run({"import", "@notes.txt", "--into", "@b.dm", "--format", "csv"});
+    EXPECT_EQ(forced.status, kFailed);
+    EXPECT_NE(forced.err.find("первая строка CSV должна быть заголовком"), std::string::npos);
     EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), kBookBytes));
 }
 
