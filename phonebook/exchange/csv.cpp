@@ -2,6 +2,7 @@
 
 #include "exchange/utf8.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -14,18 +15,26 @@ namespace {
 constexpr std::array<std::string_view, kBookFieldCount> kHeader = {"Фамилия", "Имя",    "Отчество",
                                                                    "Телефон", "E-mail", "ICQ"};
 
+// The bytes that make a field go in quotes: comma, quote, control characters.
+struct QuotedBytes {
+    QuotedBytes()
+    {
+        for (int c = 0; c < 256; ++c)
+            quoted[c] = c == ',' || c == '"' || c < 0x20 || c == 0x7F;
+    }
+    std::array<bool, 256> quoted{};
+};
+
+const QuotedBytes kQuotedBytes;
+
 bool needsQuotes(std::string_view field)
 {
     if (field.empty())
         return false;
     if (field.front() == ' ' || field.back() == ' ')
         return true;
-    for (const char ch : field) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == ',' || c == '"' || c < 0x20 || c == 0x7F)
-            return true;
-    }
-    return false;
+    return std::any_of(field.begin(), field.end(),
+                       [](char c) { return kQuotedBytes.quoted[static_cast<unsigned char>(c)]; });
 }
 
 void appendField(std::string &out, std::string_view field)

@@ -45,10 +45,22 @@ bool carriedByText(unsigned char c)
     return !((c < 0x20 && c != '\t' && c != '\n') || c == 0x7F);
 }
 
+// Which bytes of UTF-8 text go into a vCard text value as they are.
+struct PlainBytes {
+    PlainBytes()
+    {
+        for (int c = 0; c < 256; ++c)
+            plain[c] = carriedByText(static_cast<unsigned char>(c)) && c != '\\' && c != ',' &&
+                       c != ';' && c != '\n';
+    }
+    std::array<bool, 256> plain{};
+};
+
+const PlainBytes kPlainBytes;
+
 bool plainInText(char ch)
 {
-    const auto c = static_cast<unsigned char>(ch);
-    return carriedByText(c) && c != '\\' && c != ',' && c != ';' && c != '\n';
+    return kPlainBytes.plain[static_cast<unsigned char>(ch)];
 }
 
 // A text value escaped as RFC 6350 3.4 asks; what vCard text cannot hold goes to lost.
@@ -553,15 +565,17 @@ private:
 
 void AppendVCard(const TBookRecord &record, std::string &out, std::vector<LostCharacter> &lost)
 {
-    std::string line;
-    line.reserve(256);
+    // Kept from one card to the next: an export writes a hundred thousand of them.
+    thread_local std::string line;
+    thread_local std::array<std::string, 3> names;
     out += "BEGIN:VCARD\r\nVERSION:4.0\r\n";
 
     // The name fields as they go into N, so that FN is made of what N carries.
-    std::array<std::string, 3> names;
-    for (int f = 0; f < 3; ++f)
+    for (int f = 0; f < 3; ++f) {
+        names[f].clear();
         appendText(names[f], record.field(static_cast<BookField>(f)), static_cast<BookField>(f),
                    &lost);
+    }
 
     // FN is required; the name as a Russian reader writes it, surname first. A record without
     // a name gets an empty FN, so that reading the card back takes no other field as its name.
