@@ -520,9 +520,10 @@ private:
         auto read = exchange::ReadContacts(*bytes, *format);
         if (read.error) {
             // A file without a single card has no line to point at.
+            const std::string shown = file == "-" ? std::string(texts::kStandardInput) : file;
             const std::string where = read.error->failure == exchange::ReadFailure::NoContacts
-                                          ? texts::quoted(file) + ": "
-                                          : texts::atLine(file, read.error->line);
+                                          ? texts::quoted(shown) + ": "
+                                          : texts::atLine(shown, read.error->line);
             return fail(where + readFailureText(*read.error) + std::string(texts::kNothingWritten));
         }
         if (!options.create && !exchange::PathExists(book))

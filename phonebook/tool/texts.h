@@ -162,6 +162,8 @@ inline std::string bookRecovery(std::string_view book, int error)
 inline constexpr std::array<std::string_view, 6> kFieldLabels = {"Фамилия", "Имя",    "Отчество",
                                                                  "Телефон", "E-mail", "ICQ"};
 
+inline constexpr std::string_view kStandardInput = "стандартный ввод";
+
 inline std::string inputMissing(std::string_view file)
 {
     return "файл " + quoted(file) + " не найден";
