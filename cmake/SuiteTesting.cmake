@@ -8,6 +8,9 @@ endfunction()
 
 # suite_model_test(<name> SOURCES ... LIBS ...)
 function(suite_model_test name)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
@@ -19,6 +22,9 @@ endfunction()
 # Runs on the offscreen platform with GoogleTest; link suite_window_main for a main() that
 # creates the QApplication.
 function(suite_window_test name)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} suite_window_main desktop_fake
@@ -32,6 +38,9 @@ endfunction()
 # Built always; ctest only runs it once briefly (label bench) so that it cannot rot.
 # Figures come from running the executable by hand.
 function(suite_benchmark name)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
@@ -43,7 +52,7 @@ endfunction()
 # Only with SUITE_FUZZ (clang); ctest runs a bounded pass over the committed corpus.
 function(suite_fuzzer name)
   cmake_parse_arguments(ARG "" "CORPUS;RUNS" "SOURCES;LIBS" ${ARGN})
-  if(NOT SUITE_FUZZ)
+  if(NOT SUITE_FUZZ OR NOT BUILD_TESTING)
     return()
   endif()
   if(NOT ARG_RUNS)
@@ -67,6 +76,9 @@ endfunction()
 # Starts the program for real under Xvfb in a fresh working folder filled from its stage folder.
 # A SCRIPT replaces the default walk (find the window, screenshot, close).
 function(suite_e2e_test target)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "CAPTION;SCRIPT" "" ${ARGN})
   suite_stage_dir(${target} stage)
   set(script ${PROJECT_SOURCE_DIR}/tests/e2e/run_e2e.sh)
@@ -77,5 +89,38 @@ function(suite_e2e_test target)
     COMMAND ${script} $<TARGET_FILE:${target}> ${stage} "${ARG_CAPTION}"
             $<TARGET_FILE:xwin> ${CMAKE_BINARY_DIR}/e2e-shots)
   set_tests_properties(e2e_${target} PROPERTIES LABELS e2e TIMEOUT 300
+                       ENVIRONMENT "LC_ALL=C.UTF-8")
+endfunction()
+
+# suite_e2e_scale_test(<target> CAPTION <text>)
+# The program at QT_SCALE_FACTOR=2 on a 1280 x 1024 screen: each window with the caption, and
+# every other window open then, must lie within the screen; the window class must be the
+# program's name.
+function(suite_e2e_scale_test target)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "CAPTION" "" ${ARGN})
+  suite_stage_dir(${target} stage)
+  add_test(NAME e2e_scale_${target}
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/e2e/run_scale.sh $<TARGET_FILE:${target}> ${stage}
+            "${ARG_CAPTION}" $<TARGET_FILE:xwin> ${CMAKE_BINARY_DIR}/e2e-shots)
+  set_tests_properties(e2e_scale_${target} PROPERTIES LABELS e2e TIMEOUT 300
+                       ENVIRONMENT "LC_ALL=C.UTF-8")
+endfunction()
+
+# suite_e2e_wayland_test(<target> CAPTION <text>)
+# The program under a headless Weston on the Wayland platform: its window titled CAPTION is
+# made and painted with the desktop entry's app id, and SIGTERM ends the program cleanly.
+function(suite_e2e_wayland_test target)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "CAPTION" "" ${ARGN})
+  suite_stage_dir(${target} stage)
+  add_test(NAME e2e_wayland_${target}
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/e2e/run_wayland.sh $<TARGET_FILE:${target}> ${stage}
+            "${ARG_CAPTION}" ${CMAKE_BINARY_DIR}/e2e-shots)
+  set_tests_properties(e2e_wayland_${target} PROPERTIES LABELS e2e TIMEOUT 300
                        ENVIRONMENT "LC_ALL=C.UTF-8")
 endfunction()

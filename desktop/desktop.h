@@ -12,6 +12,23 @@ namespace desktop {
 /// The kinds of modal message box the programs show; each has one OK button.
 enum class BoxKind { Information, Warning, Error, Plain };
 
+/// Why a sound could not start. The program turns the reason into its own words.
+struct SoundFailure {
+    enum class Reason {
+        Missing,        // no such file
+        NotRegularFile, // a folder, FIFO, device ...: never opened, so it cannot block
+        TooLarge,       // larger than a start-up sound can sensibly be
+        CannotOpen,     // exists but cannot be read
+        NotWave,        // not uncompressed PCM in RIFF/WAVE
+        NoDevice,       // no sound output, or sound not built into this program
+        FormatRefused,  // the device does not take the file's format
+        DeviceFailed,   // the device failed when asked to play
+    };
+    Reason reason;
+
+    bool operator==(const SoundFailure &) const = default;
+};
+
 /// The platform services the programs call on, behind one interface so that windows take
 /// the real one in the program and a recording fake in tests.
 class Desktop {
@@ -29,14 +46,13 @@ public:
     /// look at the answer; it is returned for tests and diagnostics.
     virtual bool open(QWidget *owner, const QString &target) = 0;
 
-    /// Starts playing one wave file once in the background. When it cannot start (no file,
-    /// not a wave file, no sound device) returns the reason, in Russian, as a clause that
-    /// reads on after "...: " in the program's own message.
-    virtual std::optional<QString> playSound(const QString &wavPath) = 0;
+    /// Starts playing one wave file once in the background, or says why it cannot.
+    virtual std::optional<SoundFailure> playSound(const QString &wavPath) = 0;
 
     /// Decodes a JPEG file (a path or a ":/" resource) with libjpeg. On failure returns a
-    /// null image and, when asked, the reason.
-    virtual QImage loadJpeg(const QString &path, QString *error = nullptr);
+    /// null image and, when asked, the decoder's reason. Defined in the library desktop_jpeg,
+    /// so that only programs that show JPEG pictures link libjpeg.
+    QImage loadJpeg(const QString &path, QString *error = nullptr);
 };
 
 } // namespace desktop

@@ -24,7 +24,7 @@ bool FakeDesktop::open(QWidget *, const QString &target)
     return true;
 }
 
-std::optional<QString> FakeDesktop::playSound(const QString &wavPath)
+std::optional<SoundFailure> FakeDesktop::playSound(const QString &wavPath)
 {
     if (soundFailure)
         return soundFailure;

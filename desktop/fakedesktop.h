@@ -22,7 +22,7 @@ public:
                      const QString &text) override;
     void beep() override;
     bool open(QWidget *owner, const QString &target) override;
-    std::optional<QString> playSound(const QString &wavPath) override;
+    std::optional<SoundFailure> playSound(const QString &wavPath) override;
 
     QList<Box> boxes;
     QStringList opened;
@@ -31,8 +31,8 @@ public:
     /// Counts beeps that came right before a box, so a test can tell "beep, then warning".
     int beepsBeforeBoxes = 0;
 
-    /// When set, playSound fails with this description.
-    std::optional<QString> soundFailure;
+    /// When set, playSound fails with this reason.
+    std::optional<SoundFailure> soundFailure;
     /// Called while a box "is shown", as a nested event loop would run timers.
     std::function<void(const Box &)> onBox;
 

@@ -1,4 +1,7 @@
 #include "desktop/jpeg.h"
+#include "desktop/desktop.h"
+
+#include <QFile>
 
 #include <cstdio>
 #include <csetjmp>
@@ -71,6 +74,21 @@ QImage decodeJpeg(const QByteArray &data, QString *error)
         return {};
     }
     return image;
+}
+
+} // namespace desktop
+
+namespace desktop {
+
+QImage Desktop::loadJpeg(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return {};
+    }
+    return decodeJpeg(file.readAll(), error);
 }
 
 } // namespace desktop

@@ -1,21 +1,16 @@
 #include "desktop/qtdesktop.h"
 
-#include "desktop/wave.h"
-
 #include <QApplication>
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QBuffer>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QGridLayout>
 #include <QLabel>
-#include <QMediaDevices>
+#include <QScreen>
 #include <QStyle>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace desktop {
 namespace {
@@ -35,52 +30,87 @@ std::optional<QStyle::StandardPixmap> iconOf(BoxKind kind)
     return std::nullopt;
 }
 
-QAudioFormat::SampleFormat sampleFormatOf(int bits)
+const QScreen *screenFor(const QWidget *parent)
 {
-    switch (bits) {
-    case 8:
-        return QAudioFormat::UInt8;
-    case 16:
-        return QAudioFormat::Int16;
-    default:
-        return QAudioFormat::Int32;
-    }
+    if (parent && parent->window()->screen())
+        return parent->window()->screen();
+    return QGuiApplication::primaryScreen();
 }
 
+// Room the window manager takes for the title bar's buttons and frame beside the title.
+constexpr int kTitleBarExtra = 140;
+constexpr int kScreenMargin = 16;
+
 } // namespace
+
+std::unique_ptr<QDialog> makeMessageBox(QWidget *parent, BoxKind kind, const QString &title,
+                                        const QString &text)
+{
+    // A dialog of our own rather than QMessageBox: QMessageBox wraps every line wider than
+    // 500 pixels, while the programs break their texts where they want them.
+    auto box = std::make_unique<QDialog>(parent);
+    box->setWindowTitle(title);
+    box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                        Qt::MSWindowsFixedSizeDialogHint);
+    auto *layout = new QGridLayout(box.get());
+    layout->setContentsMargins(20, 16, 20, 12);
+    layout->setHorizontalSpacing(16);
+    layout->setVerticalSpacing(14);
+    int iconWidth = 0;
+    if (const auto icon = iconOf(kind)) {
+        auto *picture = new QLabel(box.get());
+        const int size =
+            box->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, box.get());
+        picture->setPixmap(box->style()->standardIcon(*icon, nullptr, box.get()).pixmap(size));
+        picture->setAlignment(Qt::AlignTop);
+        layout->addWidget(picture, 0, 0);
+        iconWidth = size + layout->horizontalSpacing();
+    }
+    auto *label = new QLabel(box.get());
+    label->setTextFormat(Qt::PlainText); // texts may hold what the user typed
+    label->setText(text);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(label, 0, 1);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, box.get());
+    buttons->setCenterButtons(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, box.get(), &QDialog::accept);
+    layout->addWidget(buttons, 1, 0, 1, 2);
+
+    const QScreen *screen = screenFor(parent);
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QMargins margins = layout->contentsMargins();
+    const int maxText =
+        area.width() - 2 * kScreenMargin - margins.left() - margins.right() - iconWidth;
+    // Lines the program broke itself stay as they are unless one would leave the screen.
+    if (label->sizeHint().width() > maxText) {
+        label->setWordWrap(true);
+        label->setFixedWidth(std::max(maxText, 100));
+    }
+    const int titleWidth = box->fontMetrics().horizontalAdvance(title) + kTitleBarExtra;
+    box->setMinimumWidth(std::min(titleWidth, area.width() - 2 * kScreenMargin));
+    box->ensurePolished();
+    box->adjustSize();
+    box->setFixedSize(box->size());
+
+    QRect frame(QPoint(), box->size());
+    const QWidget *owner = parent ? parent->window() : nullptr;
+    frame.moveCenter(owner && owner->isVisible() ? owner->frameGeometry().center() : area.center());
+    // Never off screen, also when the parent is partly off it.
+    frame.moveLeft(
+        std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - frame.width())));
+    frame.moveTop(
+        std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() - frame.height())));
+    box->move(frame.topLeft());
+    return box;
+}
+
+QtDesktop::QtDesktop(SoundPlayer player) : m_player(std::move(player)) {}
 
 void QtDesktop::showMessage(QWidget *parent, BoxKind kind, const QString &title,
                             const QString &text)
 {
-    // A dialog of our own rather than QMessageBox: QMessageBox wraps every line wider than
-    // 500 pixels, while the programs break their texts where they want them.
-    QDialog box(parent);
-    box.setWindowTitle(title);
-    box.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                       | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    auto *layout = new QGridLayout(&box);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->setContentsMargins(20, 16, 20, 12);
-    layout->setHorizontalSpacing(16);
-    layout->setVerticalSpacing(14);
-    if (const auto icon = iconOf(kind)) {
-        auto *picture = new QLabel(&box);
-        const int size = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
-        picture->setPixmap(box.style()->standardIcon(*icon, nullptr, &box).pixmap(size));
-        picture->setAlignment(Qt::AlignTop);
-        layout->addWidget(picture, 0, 0);
-    }
-    auto *label = new QLabel(&box);
-    label->setTextFormat(Qt::PlainText); // texts may hold what the user typed
-    label->setWordWrap(false);
-    label->setText(text);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(label, 0, 1);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
-    buttons->setCenterButtons(true);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
-    layout->addWidget(buttons, 1, 0, 1, 2);
-    box.exec();
+    makeMessageBox(parent, kind, title, text)->exec();
 }
 
 void QtDesktop::beep()
@@ -96,43 +126,11 @@ bool QtDesktop::open(QWidget *, const QString &target)
     return url.isValid() && QDesktopServices::openUrl(url);
 }
 
-std::optional<QString> QtDesktop::playSound(const QString &wavPath)
+std::optional<SoundFailure> QtDesktop::playSound(const QString &wavPath)
 {
-    QFile file(wavPath);
-    if (!file.exists())
-        return QStringLiteral("файл %1 не найден").arg(wavPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("файл %1 не открывается: %2").arg(wavPath, file.errorString());
-    QString why;
-    std::optional<Wave> wave = parseWave(file.readAll(), &why);
-    if (!wave)
-        return QStringLiteral("%1 — не звуковой файл WAV (%2)").arg(wavPath, why);
-
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull())
-        return QStringLiteral("нет звукового устройства");
-    QAudioFormat format;
-    format.setSampleRate(wave->sampleRate);
-    format.setChannelCount(wave->channels);
-    format.setSampleFormat(sampleFormatOf(wave->bitsPerSample));
-    if (!device.isFormatSupported(format))
-        return QStringLiteral("звуковое устройство не принимает формат файла %1").arg(wavPath);
-
-    // The sink and its buffer live until the sound has played out.
-    auto *sink = new QAudioSink(device, format, qApp);
-    auto *buffer = new QBuffer(sink);
-    buffer->setData(wave->samples);
-    buffer->open(QIODevice::ReadOnly);
-    QObject::connect(sink, &QAudioSink::stateChanged, sink, [sink](QAudio::State state) {
-        if (state == QAudio::IdleState || state == QAudio::StoppedState)
-            sink->deleteLater();
-    });
-    sink->start(buffer);
-    if (sink->error() != QAudio::NoError) {
-        sink->deleteLater();
-        return QStringLiteral("сбой звукового устройства");
-    }
-    return std::nullopt;
+    if (!m_player)
+        return SoundFailure{SoundFailure::Reason::NoDevice};
+    return m_player(wavPath);
 }
 
 } // namespace desktop

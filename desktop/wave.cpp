@@ -55,9 +55,8 @@ std::optional<Wave> parseWave(const QByteArray &bytes, QString *error)
             if (!haveFormat)
                 return fail(error, "звук идёт раньше описания формата");
             wave.samples = bytes.sliced(body, length);
-            if (wave.channels < 1 || wave.sampleRate <= 0
-                || (wave.bitsPerSample != 8 && wave.bitsPerSample != 16
-                    && wave.bitsPerSample != 32))
+            if (wave.channels < 1 || wave.sampleRate <= 0 ||
+                (wave.bitsPerSample != 8 && wave.bitsPerSample != 16 && wave.bitsPerSample != 32))
                 return fail(error, "неподдерживаемый формат звука");
             return wave;
         }

@@ -1,11 +1,24 @@
 #include "desktop/fakedesktop.h"
 #include "desktop/jpeg.h"
 #include "desktop/qtdesktop.h"
+#include "desktop/sound.h"
 #include "desktop/wave.h"
+#include "desktop/widgets/linklabel.h"
+#include "desktop/widgets/timers.h"
 
 #include "artkit.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -101,11 +114,11 @@ TEST(Wave, RefusesWhatItCannotPlay)
     const QByteArray data = chunk("data", QByteArray(8, '\0'));
     const QByteArray cases[] = {
         QByteArray("RIFX\0\0\0\0WAVE", 12),
-        riff(chunk("fmt ", pcmFormat(3)) + data),          // float samples
-        riff(chunk("fmt ", pcmFormat(1, 12)) + data),      // odd sample size
-        riff(data + chunk("fmt ", pcmFormat())),           // data before format
+        riff(chunk("fmt ", pcmFormat(3)) + data),                      // float samples
+        riff(chunk("fmt ", pcmFormat(1, 12)) + data),                  // odd sample size
+        riff(data + chunk("fmt ", pcmFormat())),                       // data before format
         riff(chunk("fmt ", pcmFormat()) + "data" + le32(1000) + "xy"), // cut short
-        riff(chunk("fmt ", pcmFormat())),                  // no data
+        riff(chunk("fmt ", pcmFormat())),                              // no data
     };
     for (const QByteArray &bytes : cases) {
         QString error;
@@ -114,23 +127,43 @@ TEST(Wave, RefusesWhatItCannotPlay)
     }
 }
 
-TEST(QtDesktopSound, ReportsAMissingOrForeignFile)
+TEST(Sound, RefusesWhatIsNotAPlainWaveFileWithoutOpeningIt)
 {
+    using Reason = desktop::SoundFailure::Reason;
     QTemporaryDir dir;
-    const QString foreign = dir.filePath(QStringLiteral("Start.wav"));
-    QFile file(foreign);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("MThd not a wave");
-    file.close();
+    auto path = [&](const char *name) { return dir.filePath(QString::fromLatin1(name)); };
+    QFile foreign(path("foreign.wav"));
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    foreign.write("MThd not a wave");
+    foreign.close();
+    // A FIFO would block a plain open for good; a sparse file stands for /dev/zero's flood.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo.wav")).constData(), 0600), 0);
+    QFile huge(path("huge.wav"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(desktop::kMaxSoundFileSize + 1));
+    huge.close();
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.wav")));
 
+    const struct {
+        const char *name;
+        Reason reason;
+    } cases[] = {
+        {"none.wav", Reason::Missing},        {"foreign.wav", Reason::NotWave},
+        {"fifo.wav", Reason::NotRegularFile}, {"folder.wav", Reason::NotRegularFile},
+        {"huge.wav", Reason::TooLarge},
+    };
+    for (const auto &c : cases) {
+        const auto failure = desktop::playWaveFile(path(c.name));
+        ASSERT_TRUE(failure) << c.name;
+        EXPECT_EQ(failure->reason, c.reason) << c.name;
+    }
+}
+
+TEST(Sound, QtDesktopWithoutAPlayerHasNoSound)
+{
     desktop::QtDesktop real;
-    const auto missing = real.playSound(dir.filePath(QStringLiteral("none.wav")));
-    ASSERT_TRUE(missing);
-    EXPECT_TRUE(missing->contains(QStringLiteral("none.wav")));
-    const auto wrong = real.playSound(foreign);
-    ASSERT_TRUE(wrong);
-    EXPECT_TRUE(wrong->contains(QStringLiteral("RIFF"))) << wrong->toStdString();
-    EXPECT_TRUE(missing->contains(QStringLiteral("не найден"))) << missing->toStdString();
+    EXPECT_EQ(real.playSound(QStringLiteral("any.wav")),
+              desktop::SoundFailure{desktop::SoundFailure::Reason::NoDevice});
 }
 
 TEST(FakeDesktop, RecordsBoxesAndTellsBeepsBeforeThem)
@@ -139,7 +172,8 @@ TEST(FakeDesktop, RecordsBoxesAndTellsBeepsBeforeThem)
     QStringList seenDuringBox;
     fake.onBox = [&](const desktop::FakeDesktop::Box &box) { seenDuringBox << box.text; };
     fake.beep();
-    fake.showMessage(nullptr, desktop::BoxKind::Warning, QStringLiteral("t"), QStringLiteral("one"));
+    fake.showMessage(nullptr, desktop::BoxKind::Warning, QStringLiteral("t"),
+                     QStringLiteral("one"));
     fake.showMessage(nullptr, desktop::BoxKind::Plain, QStringLiteral("t"), QStringLiteral("two"));
     ASSERT_EQ(fake.boxes.size(), 2);
     EXPECT_EQ(fake.boxes[0].kind, desktop::BoxKind::Warning);
@@ -147,9 +181,119 @@ TEST(FakeDesktop, RecordsBoxesAndTellsBeepsBeforeThem)
     EXPECT_EQ(fake.beepsBeforeBoxes, 1);
     EXPECT_EQ(seenDuringBox, QStringList({"one", "two"}));
 
-    fake.soundFailure = QStringLiteral("no sound device");
-    EXPECT_EQ(fake.playSound(QStringLiteral("x.wav")), QStringLiteral("no sound device"));
+    fake.soundFailure = desktop::SoundFailure{desktop::SoundFailure::Reason::NoDevice};
+    EXPECT_EQ(fake.playSound(QStringLiteral("x.wav")), fake.soundFailure);
     EXPECT_TRUE(fake.played.isEmpty());
+}
+
+TEST(MessageBox, IsFixedAtItsSizeAndOffersNoMaximise)
+{
+    auto box = desktop::makeMessageBox(nullptr, desktop::BoxKind::Information,
+                                       QStringLiteral("Заголовок"), QStringLiteral("Текст"));
+    EXPECT_EQ(box->minimumSize(), box->maximumSize());
+    EXPECT_EQ(box->size(), box->minimumSize());
+    EXPECT_FALSE(box->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(box->windowFlags() & Qt::WindowMinimizeButtonHint);
+}
+
+TEST(MessageBox, ALineWiderThanTheScreenWrapsAndShortLinesStay)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QString longLine = QStringLiteral("слово ").repeated(400);
+    auto wide =
+        desktop::makeMessageBox(nullptr, desktop::BoxKind::Warning, QStringLiteral("t"), longLine);
+    EXPECT_LE(wide->width(), area.width());
+    EXPECT_TRUE(area.contains(QRect(wide->pos(), wide->size()))) << wide->pos().x();
+    ASSERT_TRUE(wide->findChild<QLabel *>());
+    bool wraps = false;
+    for (const QLabel *label : wide->findChildren<QLabel *>())
+        wraps |= label->wordWrap();
+    EXPECT_TRUE(wraps);
+
+    auto narrow = desktop::makeMessageBox(nullptr, desktop::BoxKind::Warning, QStringLiteral("t"),
+                                          QStringLiteral("одна\nдве"));
+    for (const QLabel *label : narrow->findChildren<QLabel *>())
+        EXPECT_FALSE(label->wordWrap());
+}
+
+TEST(MessageBox, IsCentredOnItsParentAndWideEnoughForItsTitle)
+{
+    QWidget parent;
+    parent.setGeometry(100, 80, 400, 300);
+    parent.show();
+    const QString title = QStringLiteral("Очень длинный заголовок окна сообщения программы");
+    auto box =
+        desktop::makeMessageBox(&parent, desktop::BoxKind::Error, title, QStringLiteral("x"));
+    EXPECT_NEAR(box->pos().x() + box->width() / 2, parent.frameGeometry().center().x(), 2);
+    EXPECT_NEAR(box->pos().y() + box->height() / 2, parent.frameGeometry().center().y(), 2);
+    EXPECT_GT(box->width(), box->fontMetrics().horizontalAdvance(title));
+
+    auto alone = desktop::makeMessageBox(nullptr, desktop::BoxKind::Error, QStringLiteral("t"),
+                                         QStringLiteral("x"));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_NEAR(alone->pos().x() + alone->width() / 2, area.center().x(), 2);
+}
+
+TEST(LinkLabel, ClicksAndKeysCallItAndTabReachesIt)
+{
+    QWidget window;
+    auto *before = new QLineEdit(&window);
+    auto *label = new QLabel(QStringLiteral("mail@example.org"), &window);
+    label->setGeometry(0, 40, 200, 20);
+    int calls = 0;
+    desktop::widgets::makeLink(label, [&] { ++calls; });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(calls, 1);
+    QTest::mouseClick(label, Qt::RightButton, {}, QPoint(5, 5));
+    // Pressed on the label, released outside it: no click.
+    QTest::mousePress(label, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(500, 5));
+    EXPECT_EQ(calls, 1);
+
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), label);
+    QTest::keyClick(label, Qt::Key_Return);
+    QTest::keyClick(label, Qt::Key_Space);
+    QTest::keyClick(label, Qt::Key_A);
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(label->accessibleName(), QStringLiteral("mail@example.org"));
+    EXPECT_EQ(label->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST(Timers, ArmLeavesARunningCountdownAlone)
+{
+    QTimer timer;
+    timer.setInterval(10000);
+    desktop::widgets::arm(&timer);
+    ASSERT_TRUE(timer.isActive());
+    QTest::qWait(30);
+    const int left = timer.remainingTime();
+    desktop::widgets::arm(&timer);
+    EXPECT_LE(timer.remainingTime(), left);
+    desktop::widgets::disarm(&timer);
+    EXPECT_FALSE(timer.isActive());
+}
+
+TEST(Png, ReadsBackAsTheCanvasItWasDrawnFrom)
+{
+    artkit::Canvas canvas(300, 7, {10, 20, 30}); // rows longer than one stored block together
+    canvas.set(299, 6, {250, 0, 5});
+    std::vector<uint8_t> alpha(300 * 7, 255);
+    alpha[3] = 0;
+    for (const bool withAlpha : {false, true}) {
+        const QImage image = QImage::fromData(
+            bytesOf(artkit::png(canvas, withAlpha ? alpha : std::vector<uint8_t>{})), "PNG");
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), QSize(300, 7));
+        EXPECT_EQ(image.pixelColor(0, 0), QColor(10, 20, 30));
+        EXPECT_EQ(image.pixelColor(299, 6), QColor(250, 0, 5));
+        EXPECT_EQ(image.pixelColor(3, 0).alpha(), withAlpha ? 0 : 255);
+    }
 }
 
 } // namespace

@@ -1,26 +1,20 @@
 #include "model/tdemogame.h"
 
 #include <chrono>
-#include <random>
 
 namespace noughts_demo {
 
-RandomSource systemRandom()
+Clock systemClock()
 {
-    return {
-        [] {
-            return static_cast<std::uint64_t>(
-                std::chrono::steady_clock::now().time_since_epoch().count());
-        },
-        [](std::uint64_t seed) {
-            std::mt19937 generator(static_cast<std::uint32_t>(seed ^ (seed >> 32)));
-            return std::uniform_int_distribution<std::int32_t>(0, kCellCount - 1)(generator);
-        },
+    return [] {
+        return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                             std::chrono::steady_clock::now().time_since_epoch())
+                                             .count());
     };
 }
 
-TDemoGame::TDemoGame(GameWindow &window, RandomSource random)
-    : m_window(window), m_random(std::move(random))
+TDemoGame::TDemoGame(GameWindow &window, RandomSource &random, Clock clock)
+    : m_window(window), m_random(random), m_clock(std::move(clock))
 {
 }
 
@@ -45,8 +39,10 @@ void TDemoGame::ComputerReply()
         // The empty-cell test only restates MoveCount < 9 while no line is complete; it
         // keeps the loop finite whatever the board holds.
         while (!moved && MoveCount != kCellCount && hasEmptyCell()) {
-            const std::int32_t k = m_random.drawCell(m_random.counter());
-            if (k >= 0 && k < kCellCount && Cells[k] == kEmpty) {
+            const auto now = static_cast<std::uint64_t>(m_clock());
+            m_random.reseed(static_cast<std::uint32_t>(now ^ (now >> 32)));
+            const auto k = static_cast<int>(m_random.next() % kCellCount);
+            if (Cells[k] == kEmpty) {
                 put(k, kNought);
                 moved = true;
             }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <random>
 
 namespace noughts_demo {
 
@@ -48,21 +49,32 @@ public:
     virtual void showResult(GameResult result) = 0;
 };
 
-/// The computer's dice: the generator is reseeded from the counter before every draw.
-struct RandomSource {
-    /// The high-resolution counter the seed is taken from.
-    std::function<std::uint64_t()> counter;
-    /// A draw from a generator freshly seeded with the seed: a cell index from 0 to 8.
-    std::function<std::int32_t(std::uint64_t seed)> drawCell;
+/// The computer's dice. The rules reseed it before every draw.
+class RandomSource {
+public:
+    virtual ~RandomSource() = default;
+    virtual void reseed(std::uint32_t seed) = 0;
+    virtual std::uint32_t next() = 0;
 };
 
-/// The steady clock in nanoseconds as the counter, and a Mersenne twister per draw.
-RandomSource systemRandom();
+/// The default dice: a Mersenne twister.
+class MersenneRandom final : public RandomSource {
+public:
+    void reseed(std::uint32_t seed) override { m_generator.seed(seed); }
+    std::uint32_t next() override { return m_generator(); }
+
+private:
+    std::mt19937 m_generator;
+};
+
+/// The high-resolution counter the dice are reseeded from, in nanoseconds of the steady clock.
+using Clock = std::function<std::int64_t()>;
+Clock systemClock();
 
 /// The game: the human always plays crosses and opens; the computer answers with noughts.
 class TDemoGame {
 public:
-    TDemoGame(GameWindow &window, RandomSource random);
+    TDemoGame(GameWindow &window, RandomSource &random, Clock clock);
 
     /// The human's move on cell 0..8; a cell that is not empty is ignored, and so is any
     /// cell once a line is complete.
@@ -90,7 +102,8 @@ private:
     bool answerPair(std::int32_t pairMark);
 
     GameWindow &m_window;
-    RandomSource m_random;
+    RandomSource &m_random;
+    Clock m_clock;
 };
 
 } // namespace noughts_demo

@@ -1,8 +1,8 @@
 #include "ui/resources.h"
-#include "ui/texts.h"
 #include "ui/tform1.h"
 #include "ui/tform2.h"
 
+#include "desktop/application.h"
 #include "desktop/qtdesktop.h"
 
 #include <QApplication>
@@ -11,10 +11,14 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    // The application name, not the display name: Qt appends a display name to every
-    // window caption.
-    QApplication::setApplicationName(noughts_demo::kApplicationTitle);
-    QApplication::setWindowIcon(QIcon(noughts_demo::kIconResource));
+    // A version-free class name for the desktop entry; box titles come from texts.h.
+    desktop::setUpApplication(app, QStringLiteral("Tavrin"), QStringLiteral("org.vandrel.Tavrin"));
+    QIcon icon;
+    for (const int size : noughts_demo::kWindowIconSizes)
+        icon.addFile(noughts_demo::kWindowIconFolder + QString::number(size) +
+                         QStringLiteral(".png"),
+                     QSize(size, size));
+    QApplication::setWindowIcon(icon);
     // The splash is the main window: hiding it must not end the program, closing it must.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -4,8 +4,9 @@
 
 namespace noughts_demo {
 
-// Built into the program.
-inline const QString kIconResource = QStringLiteral(":/noughts_demo/icon.ico");
+// Built into the program: the window icon at each size it is drawn at, "<size>.png".
+inline const QString kWindowIconFolder = QStringLiteral(":/noughts_demo/window/");
+inline constexpr int kWindowIconSizes[] = {16, 24, 32, 48, 64};
 
 // Read from the working folder at every load, never cached.
 inline const QString kPictureFolder = QStringLiteral("img");

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace noughts_demo {
+namespace noughts_demo::texts {
 
 inline const QString kApplicationTitle = QStringLiteral("Tavrin v0.69");
 
@@ -22,4 +22,18 @@ inline const QString kMailLinkPrefix = QStringLiteral("mailto:");
 inline const QString kPictureFailedText = QStringLiteral(
     "Не удалось прочитать картинку:\n%1\n\nИгра продолжается, клетки показаны без неё.");
 
-} // namespace noughts_demo
+// What a screen reader says of a cell: "ряд 1, столбец 2: крестик".
+inline const QString kCellEmpty = QStringLiteral("пусто");
+inline const QString kCellCross = QStringLiteral("крестик");
+inline const QString kCellNought = QStringLiteral("нолик");
+inline const QString kCellClosed = QStringLiteral("закрыто");
+inline QString cellName(int row, int column, const QString &content)
+{
+    return QStringLiteral("ряд %1, столбец %2: %3").arg(row).arg(column).arg(content);
+}
+
+// Names a screen reader gives the two memos.
+inline const QString kGameMemoName = QStringLiteral("Об игре");
+inline const QString kSplashMemoName = QStringLiteral("О программе");
+
+} // namespace noughts_demo::texts

@@ -1,16 +1,27 @@
 #include "ui/tform1.h"
 
+#include "model/bitmapfile.h"
+#include "ui/accessibility.h"
 #include "ui/resources.h"
 #include "ui/texts.h"
 #include "ui_tform1.h"
 
 #include "desktop/desktop.h"
+#include "desktop/widgets/linklabel.h"
+#include "desktop/widgets/placement.h"
+#include "desktop/widgets/timers.h"
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QMouseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QTextDocument>
 #include <QTimer>
+
+#include <algorithm>
+#include <span>
+#include <vector>
 
 namespace noughts_demo {
 namespace {
@@ -23,37 +34,76 @@ QTimer *makeTimer(QObject *owner, const char *name, int interval)
     return timer;
 }
 
+// The frame's top-left corner as the form places it.
+constexpr QPoint kDesignedPosition(294, 116);
+
+// A cell picture is a few kilobytes; anything far larger is no picture of ours.
+constexpr qint64 kLargestPicture = 16 * 1024 * 1024;
+
+// The picture in a bitmap file, or a null image when the file cannot be read whole. Only a
+// regular file is opened (a FIFO would block the window), and its bytes are checked against
+// its headers before decoding, since the decoder takes a file cut short for a whole one.
+QImage readPicture(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > kLargestPicture)
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t *>(bytes.data()),
+                                             std::size_t(bytes.size()));
+    if (!bitmapIsComplete(data))
+        return {};
+    return QImage::fromData(bytes, "BMP");
+}
+
 } // namespace
 
-TForm1::TForm1(desktop::Desktop &desktop, QWidget *splash, RandomSource random, QWidget *parent)
+TForm1::TForm1(desktop::Desktop &desktop, QWidget *splash, std::unique_ptr<RandomSource> random,
+               Clock clock, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      ui(std::make_unique<Ui::TForm1>()), m_desktop(desktop), m_splash(splash),
-      m_game(*this, std::move(random))
+      m_ui(std::make_unique<Ui::TForm1>()), m_desktop(desktop), m_splash(splash),
+      m_random(std::move(random)), m_game(*this, *m_random, std::move(clock))
 {
-    ui->setupUi(this);
-    move(294, 116);
+    m_ui->setupUi(this);
+    setFixedSize(size());
+    installAccessibility();
 
-    m_cellButtons = {ui->SpeedButton1, ui->SpeedButton3, ui->SpeedButton2,
-                     ui->SpeedButton4, ui->SpeedButton5, ui->SpeedButton6,
-                     ui->SpeedButton7, ui->SpeedButton8, ui->SpeedButton9};
-    connect(ui->SpeedButton1, &QAbstractButton::clicked, this, &TForm1::SpeedButton1Click);
-    connect(ui->SpeedButton2, &QAbstractButton::clicked, this, &TForm1::SpeedButton2Click);
-    connect(ui->SpeedButton3, &QAbstractButton::clicked, this, &TForm1::SpeedButton3Click);
-    connect(ui->SpeedButton4, &QAbstractButton::clicked, this, &TForm1::SpeedButton4Click);
-    connect(ui->SpeedButton5, &QAbstractButton::clicked, this, &TForm1::SpeedButton5Click);
-    connect(ui->SpeedButton6, &QAbstractButton::clicked, this, &TForm1::SpeedButton6Click);
-    connect(ui->SpeedButton7, &QAbstractButton::clicked, this, &TForm1::SpeedButton7Click);
-    connect(ui->SpeedButton8, &QAbstractButton::clicked, this, &TForm1::SpeedButton8Click);
-    connect(ui->SpeedButton9, &QAbstractButton::clicked, this, &TForm1::SpeedButton9Click);
-    connect(ui->Button1, &QAbstractButton::clicked, this, &TForm1::Button1Click);
-    connect(ui->Button2, &QAbstractButton::clicked, this, &TForm1::Button2Click);
-    ui->Label1->installEventFilter(this);
-    ui->Label3->installEventFilter(this);
-    for (QLabel *label : {ui->Label1, ui->Label3})
+    m_cellButtons = {m_ui->SpeedButton1, m_ui->SpeedButton3, m_ui->SpeedButton2,
+                     m_ui->SpeedButton4, m_ui->SpeedButton5, m_ui->SpeedButton6,
+                     m_ui->SpeedButton7, m_ui->SpeedButton8, m_ui->SpeedButton9};
+    connect(m_ui->SpeedButton1, &QAbstractButton::clicked, this, &TForm1::SpeedButton1Click);
+    connect(m_ui->SpeedButton2, &QAbstractButton::clicked, this, &TForm1::SpeedButton2Click);
+    connect(m_ui->SpeedButton3, &QAbstractButton::clicked, this, &TForm1::SpeedButton3Click);
+    connect(m_ui->SpeedButton4, &QAbstractButton::clicked, this, &TForm1::SpeedButton4Click);
+    connect(m_ui->SpeedButton5, &QAbstractButton::clicked, this, &TForm1::SpeedButton5Click);
+    connect(m_ui->SpeedButton6, &QAbstractButton::clicked, this, &TForm1::SpeedButton6Click);
+    connect(m_ui->SpeedButton7, &QAbstractButton::clicked, this, &TForm1::SpeedButton7Click);
+    connect(m_ui->SpeedButton8, &QAbstractButton::clicked, this, &TForm1::SpeedButton8Click);
+    connect(m_ui->SpeedButton9, &QAbstractButton::clicked, this, &TForm1::SpeedButton9Click);
+    connect(m_ui->Button1, &QAbstractButton::clicked, this, &TForm1::Button1Click);
+    connect(m_ui->Button2, &QAbstractButton::clicked, this, &TForm1::Button2Click);
+    for (QLabel *label : {m_ui->Label1, m_ui->Label3})
         label->adjustSize();
+    desktop::widgets::makeLink(m_ui->Label1, [this] { Label1Click(); });
+    desktop::widgets::makeLink(m_ui->Label3, [this] { Label3Click(); });
     // A memo's text starts right at its edge; Qt's wider margin would cost the tenth line.
-    ui->Memo1->document()->setDocumentMargin(1);
+    m_ui->Memo1->document()->setDocumentMargin(1);
+    m_ui->Memo1->setAccessibleName(texts::kGameMemoName);
+
+    // Tab walks the board in cell order, then the buttons, the links and the memo.
+    std::vector<QWidget *> chain(m_cellButtons.begin(), m_cellButtons.end());
+    chain.insert(chain.end(),
+                 {m_ui->Button1, m_ui->Button2, m_ui->Label1, m_ui->Label3, m_ui->Memo1});
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+    for (TSpeedButton *button : m_cellButtons)
+        button->installEventFilter(this);
+    m_cellButtons[0]->setFocus();
+    nameCells();
 
     Timer1 = makeTimer(this, "Timer1", 10);
     Timer2 = makeTimer(this, "Timer2", 10);
@@ -126,7 +176,74 @@ void TForm1::SpeedButton9Click()
 void TForm1::cellClick(int cell)
 {
     m_game.PlayCell(cell);
+    nameCells();
     wakeEndWatch();
+}
+
+void TForm1::nameCells()
+{
+    for (int cell = 0; cell < kCellCount; ++cell) {
+        QString content;
+        switch (m_game.Cells[cell]) {
+        case kCross:
+            content = texts::kCellCross;
+            break;
+        case kNought:
+            content = texts::kCellNought;
+            break;
+        case kClosed:
+            content = texts::kCellClosed;
+            break;
+        default:
+            content = texts::kCellEmpty;
+        }
+        const QString name = texts::cellName(cell / 3 + 1, cell % 3 + 1, content);
+        // Setting a name tells a screen reader it changed; an unchanged one is left alone.
+        if (m_cellButtons[cell]->accessibleName() != name)
+            m_cellButtons[cell]->setAccessibleName(name);
+    }
+}
+
+// The arrow keys move the focus over the board as it lies on the screen.
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto at = std::find(m_cellButtons.begin(), m_cellButtons.end(), watched);
+    if (at == m_cellButtons.end())
+        return QWidget::eventFilter(watched, event);
+    const int cell = int(at - m_cellButtons.begin());
+    const int row = cell / 3, column = cell % 3;
+    int target = -1;
+    switch (static_cast<QKeyEvent *>(event)->key()) {
+    case Qt::Key_Left:
+        target = column > 0 ? cell - 1 : cell;
+        break;
+    case Qt::Key_Right:
+        target = column < 2 ? cell + 1 : cell;
+        break;
+    case Qt::Key_Up:
+        target = row > 0 ? cell - 3 : cell;
+        break;
+    case Qt::Key_Down:
+        target = row < 2 ? cell + 3 : cell;
+        break;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+    m_cellButtons[target]->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void TForm1::setVisible(bool visible)
+{
+    const bool showing = visible && !isVisible();
+    QWidget::setVisible(visible);
+    // Placed once shown, so that the frame, not the client area, lands at the designed place.
+    if (showing && !m_placed) {
+        m_placed = true;
+        desktop::widgets::placeFrameAt(this, kDesignedPosition);
+    }
 }
 
 void TForm1::Timer1Timer()
@@ -145,6 +262,7 @@ void TForm1::Timer1Timer()
 void TForm1::Timer2Timer()
 {
     m_game.ComputerReply();
+    nameCells();
     wakeEndWatch();
 }
 
@@ -154,18 +272,19 @@ void TForm1::Timer2Timer()
 void TForm1::Timer3Timer()
 {
     m_game.WatchEnd();
+    nameCells();
     Timer3->stop();
 }
 
 void TForm1::wakeEndWatch()
 {
-    if (!Timer3->isActive())
-        Timer3->start();
+    desktop::widgets::arm(Timer3);
 }
 
 void TForm1::Button1Click()
 {
     m_game.NewGame();
+    nameCells();
     for (int cell = 0; cell < kCellCount; ++cell) {
         if (m_game.Cells[cell] == kEmpty)
             loadPicture(cell, kEmptyPicture, TSpeedButton::Mark::None);
@@ -182,36 +301,20 @@ void TForm1::Button2Click()
 
 void TForm1::Label1Click()
 {
-    m_desktop.open(this, kSiteAddress);
+    m_desktop.open(this, texts::kSiteAddress);
 }
 
 void TForm1::Label3Click()
 {
-    m_desktop.open(this, kMailLinkPrefix + kMailAddress);
-}
-
-bool TForm1::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonRelease) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        auto *label = static_cast<QWidget *>(watched);
-        if (mouse->button() == Qt::LeftButton &&
-            label->rect().contains(mouse->position().toPoint())) {
-            if (watched == ui->Label1)
-                Label1Click();
-            else if (watched == ui->Label3)
-                Label3Click();
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    m_desktop.open(this, texts::kMailLinkPrefix + texts::kMailAddress);
 }
 
 void TForm1::loadPicture(int cell, const QString &file, TSpeedButton::Mark fallback)
 {
     const QString path = QDir(PictureDir).filePath(kPictureFolder + QLatin1Char('/') + file);
     TSpeedButton *button = m_cellButtons[cell];
-    QImage picture;
-    if (picture.load(path, "BMP")) {
+    const QImage picture = readPicture(path);
+    if (!picture.isNull()) {
         m_failedPictures.remove(path);
         button->setPicture(picture);
         return;
@@ -220,8 +323,8 @@ void TForm1::loadPicture(int cell, const QString &file, TSpeedButton::Mark fallb
     if (m_failedPictures.contains(path))
         return;
     m_failedPictures.insert(path);
-    m_desktop.showMessage(this, desktop::BoxKind::Warning, kApplicationTitle,
-                          kPictureFailedText.arg(QDir::toNativeSeparators(path)));
+    m_desktop.showMessage(this, desktop::BoxKind::Warning, texts::kApplicationTitle,
+                          texts::kPictureFailedText.arg(QDir::toNativeSeparators(path)));
 }
 
 QTimer *TForm1::timerOf(GameTimer timer) const
@@ -239,14 +342,12 @@ QTimer *TForm1::timerOf(GameTimer timer) const
 
 void TForm1::armTimer(GameTimer timer)
 {
-    QTimer *t = timerOf(timer);
-    if (!t->isActive())
-        t->start();
+    desktop::widgets::arm(timerOf(timer));
 }
 
 void TForm1::disarmTimer(GameTimer timer)
 {
-    timerOf(timer)->stop();
+    desktop::widgets::disarm(timerOf(timer));
 }
 
 void TForm1::showResult(GameResult result)
@@ -256,17 +357,17 @@ void TForm1::showResult(GameResult result)
     case GameResult::None:
         break;
     case GameResult::HumanWon:
-        text = kHumanWonText;
+        text = texts::kHumanWonText;
         break;
     case GameResult::ComputerWon:
-        text = kComputerWonText;
+        text = texts::kComputerWonText;
         break;
     case GameResult::Draw:
-        text = kDrawText;
+        text = texts::kDrawText;
         break;
     }
-    ui->Label2->setText(text);
-    ui->Label2->adjustSize();
+    m_ui->Label2->setText(text);
+    m_ui->Label2->adjustSize();
 }
 
 } // namespace noughts_demo

@@ -28,7 +28,8 @@ class TForm1 : public QWidget, private GameWindow {
     Q_OBJECT
 public:
     TForm1(desktop::Desktop &desktop, QWidget *splash = nullptr,
-           RandomSource random = systemRandom(), QWidget *parent = nullptr);
+           std::unique_ptr<RandomSource> random = std::make_unique<MersenneRandom>(),
+           Clock clock = systemClock(), QWidget *parent = nullptr);
     ~TForm1() override;
 
     void FormCreate();
@@ -65,12 +66,15 @@ public:
     QTimer *Timer2 = nullptr;
     QTimer *Timer3 = nullptr;
 
+    void setVisible(bool visible) override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void cellClick(int cell);
+    void nameCells();
     void wakeEndWatch();
     void loadPicture(int cell, const QString &file, TSpeedButton::Mark fallback);
 
@@ -79,13 +83,15 @@ private:
     void showResult(GameResult result) override;
     QTimer *timerOf(GameTimer timer) const;
 
-    std::unique_ptr<Ui::TForm1> ui;
+    std::unique_ptr<Ui::TForm1> m_ui;
     desktop::Desktop &m_desktop;
     QWidget *m_splash;
+    std::unique_ptr<RandomSource> m_random;
     TDemoGame m_game;
     std::array<TSpeedButton *, kCellCount> m_cellButtons{};
     // Pictures already reported as unreadable, so that each failure is told once.
     QSet<QString> m_failedPictures;
+    bool m_placed = false;
 };
 
 } // namespace noughts_demo

@@ -1,12 +1,15 @@
 #include "ui/tform2.h"
 
+#include "ui/accessibility.h"
+#include "ui/texts.h"
 #include "ui_tform2.h"
 
+#include "desktop/widgets/memo.h"
+#include "desktop/widgets/placement.h"
+
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
-#include <QScreen>
-#include <QTextBlockFormat>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -15,36 +18,35 @@ namespace noughts_demo {
 TForm2::TForm2(QWidget *parent)
     : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint),
-      ui(std::make_unique<Ui::TForm2>())
+      m_ui(std::make_unique<Ui::TForm2>())
 {
-    ui->setupUi(this);
+    m_ui->setupUi(this);
+    setFixedSize(size());
+    installAccessibility();
 
     // The system's link colour, whatever the theme.
-    QPalette linkPalette = ui->Label2->palette();
+    QPalette linkPalette = m_ui->Label2->palette();
     linkPalette.setColor(QPalette::WindowText, palette().color(QPalette::Link));
-    ui->Label2->setPalette(linkPalette);
+    m_ui->Label2->setPalette(linkPalette);
 
-    // Captions size their labels, as auto-sized labels do.
-    for (QLabel *label : {ui->Label1, ui->Label2, ui->Label3})
+    // Captions size their labels, as auto-sized labels do; Label3's teal band keeps the size
+    // and place the form gives it.
+    for (QLabel *label : {m_ui->Label1, m_ui->Label2})
         label->adjustSize();
 
-    ui->Memo1->document()->setDocumentMargin(1);
-    QTextCursor cursor(ui->Memo1->document());
-    cursor.select(QTextCursor::Document);
-    QTextBlockFormat centred;
-    centred.setAlignment(Qt::AlignHCenter);
-    cursor.mergeBlockFormat(centred);
+    m_ui->Memo1->document()->setDocumentMargin(1);
+    desktop::widgets::centreLines(m_ui->Memo1);
+    m_ui->Memo1->setAccessibleName(texts::kSplashMemoName);
+    // Keys belong to the splash, which gives way at any key; the memo stays editable once
+    // clicked into.
+    m_ui->Memo1->setFocusPolicy(Qt::ClickFocus);
+    setFocusPolicy(Qt::StrongFocus);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(10000);
     connect(Timer1, &QTimer::timeout, this, &TForm2::Timer1Timer);
 
-    if (const QScreen *where = screen()) {
-        QRect frame = rect();
-        frame.moveCenter(where->geometry().center());
-        move(frame.topLeft());
-    }
     FormCreate();
 }
 
@@ -69,6 +71,23 @@ void TForm2::FormClick()
     Timer1->stop();
     if (m_gameWindow)
         m_gameWindow->show();
+}
+
+void TForm2::setVisible(bool visible)
+{
+    const bool showing = visible && !isVisible();
+    QWidget::setVisible(visible);
+    // Centred once shown, so that the frame, not the client area, is in the middle.
+    if (showing)
+        desktop::widgets::centreOnScreen(this);
+}
+
+// Any key gives way as a click does, Escape included; keys the memo takes when it has been
+// clicked into stay its own.
+void TForm2::keyPressEvent(QKeyEvent *event)
+{
+    event->accept();
+    FormClick();
 }
 
 // A click counts only on the window's own surface: labels and the memo are not it.

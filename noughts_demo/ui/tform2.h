@@ -30,6 +30,8 @@ public:
 
     QTimer *Timer1 = nullptr;
 
+    void setVisible(bool visible) override;
+
 signals:
     void closed();
 
@@ -37,9 +39,10 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    std::unique_ptr<Ui::TForm2> ui;
+    std::unique_ptr<Ui::TForm2> m_ui;
     QWidget *m_gameWindow = nullptr;
     bool m_pressedOnSurface = false;
 };

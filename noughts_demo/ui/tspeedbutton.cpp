@@ -1,5 +1,6 @@
 #include "ui/tspeedbutton.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 
@@ -7,7 +8,18 @@ namespace noughts_demo {
 
 TSpeedButton::TSpeedButton(QWidget *parent) : QAbstractButton(parent)
 {
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+// Space is the button's own key; Enter and Return play the cell too, as a click.
+void TSpeedButton::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !event->isAutoRepeat()) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void TSpeedButton::setPicture(const QImage &picture)
@@ -45,10 +57,30 @@ void TSpeedButton::paintEvent(QPaintEvent *)
         QRectF target(QPointF(), size);
         target.moveCenter(face.center());
         painter.drawImage(target, m_picture);
-        return;
+    } else if (m_mark != Mark::None) {
+        drawMark(painter, face);
     }
-    if (m_mark == Mark::None)
-        return;
+    if (hasFocus())
+        drawFocus(painter);
+}
+
+// Over the picture, which covers the whole face: a dashed ring in two colours shows on
+// light and dark pictures alike.
+void TSpeedButton::drawFocus(QPainter &painter) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const QRectF ring = QRectF(rect()).adjusted(4.5, 4.5, -4.5, -4.5);
+    painter.setPen(QPen(Qt::white, 2));
+    painter.drawRect(ring);
+    painter.setPen(QPen(Qt::black, 2, Qt::DashLine));
+    painter.drawRect(ring);
+    painter.restore();
+}
+
+void TSpeedButton::drawMark(QPainter &painter, const QRectF &face) const
+{
+    painter.save();
 
     // Drawn in logical units, so the mark stays sharp at any scale.
     painter.setRenderHint(QPainter::Antialiasing);
@@ -64,6 +96,7 @@ void TSpeedButton::paintEvent(QPaintEvent *)
         painter.setPen(QPen(QColor(210, 20, 20), side * 0.1));
         painter.drawEllipse(box);
     }
+    painter.restore();
 }
 
 } // namespace noughts_demo

@@ -3,10 +3,13 @@
 #include <QAbstractButton>
 #include <QImage>
 
+class QPainter;
+class QRectF;
+
 namespace noughts_demo {
 
-/// A picture button that never takes the keyboard focus: a raised face with a picture
-/// centred on it, or a drawn mark when the picture could not be read.
+/// A picture button: a raised face with a picture centred on it, or a drawn mark when the
+/// picture could not be read. It takes the focus by Tab, and Space, Enter or Return click it.
 class TSpeedButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -25,8 +28,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void drawMark(QPainter &painter, const QRectF &face) const;
+    void drawFocus(QPainter &painter) const;
+
     QImage m_picture;
     Mark m_mark = Mark::None;
 };

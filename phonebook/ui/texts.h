@@ -1,5 +1,7 @@
 #pragma once
 
+#include "desktop/desktop.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -44,6 +46,31 @@ inline const QString kTextNotStorable =
 // Start-up.
 inline const QString kCannotLoadIcon = QStringLiteral("Не удалось загрузить значок %1: %2");
 inline const QString kCannotPlaySound = QStringLiteral("Не удалось воспроизвести звук: %1");
+
+/// Why the start-up sound failed, as the clause that goes on after kCannotPlaySound.
+inline QString soundFailureClause(desktop::SoundFailure failure, const QString &path)
+{
+    using Reason = desktop::SoundFailure::Reason;
+    switch (failure.reason) {
+    case Reason::Missing:
+        return QStringLiteral("файл %1 не найден").arg(path);
+    case Reason::NotRegularFile:
+        return QStringLiteral("%1 — не обычный файл").arg(path);
+    case Reason::TooLarge:
+        return QStringLiteral("файл %1 слишком велик для звука").arg(path);
+    case Reason::CannotOpen:
+        return QStringLiteral("файл %1 не открывается").arg(path);
+    case Reason::NotWave:
+        return QStringLiteral("%1 — не звуковой файл WAV").arg(path);
+    case Reason::NoDevice:
+        return QStringLiteral("нет звукового устройства");
+    case Reason::FormatRefused:
+        return QStringLiteral("звуковое устройство не принимает формат файла %1").arg(path);
+    case Reason::DeviceFailed:
+        break;
+    }
+    return QStringLiteral("сбой звукового устройства");
+}
 
 // The help page, line by line; the blanks at some line ends belong to the text.
 inline const QStringList kHelpLines = {

@@ -344,8 +344,9 @@ void TForm1::FormCreate()
         error(texts::kCannotLoadIcon.arg(data + resources::kIconFile, icon.errorString()));
     else
         setWindowIcon(QIcon(data + resources::kIconFile));
-    if (const std::optional<QString> failure = m_desktop.playSound(data + resources::kSoundFile))
-        error(texts::kCannotPlaySound.arg(*failure));
+    const QString sound = data + resources::kSoundFile;
+    if (const std::optional<desktop::SoundFailure> failure = m_desktop.playSound(sound))
+        error(texts::kCannotPlaySound.arg(texts::soundFailureClause(*failure, sound)));
 
     fillBookList();
     if (readConfig())

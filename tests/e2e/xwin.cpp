@@ -3,6 +3,9 @@
 //   xwin find <caption> <seconds>   prints the window id once it is mapped
 //   xwin list                       prints "id pid mapped caption" per top-level window
 //   xwin close <id>                 sends WM_DELETE_WINDOW
+//   xwin geometry <id>              prints "x y width height" on the root window
+//   xwin screen                     prints "width height" of the root window
+//   xwin class <id>                 prints the WM_CLASS instance and class, one a line
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -26,8 +29,9 @@ std::string caption(Display *display, Window window)
     unsigned long count, after;
     unsigned char *data = nullptr;
     std::string text;
-    if (XGetWindowProperty(display, window, netName, 0, 4096, False, utf8, &type, &format,
-                           &count, &after, &data) == Success && data) {
+    if (XGetWindowProperty(display, window, netName, 0, 4096, False, utf8, &type, &format, &count,
+                           &after, &data) == Success &&
+        data) {
         text.assign(reinterpret_cast<char *>(data), count);
         XFree(data);
         return text;
@@ -49,7 +53,8 @@ long pidOf(Display *display, Window window)
     unsigned char *data = nullptr;
     long pid = 0;
     if (XGetWindowProperty(display, window, netPid, 0, 1, False, XA_CARDINAL, &type, &format,
-                           &count, &after, &data) == Success && data) {
+                           &count, &after, &data) == Success &&
+        data) {
         if (count == 1)
             pid = static_cast<long>(*reinterpret_cast<unsigned long *>(data));
         XFree(data);
@@ -60,8 +65,7 @@ long pidOf(Display *display, Window window)
 bool mapped(Display *display, Window window)
 {
     XWindowAttributes attributes;
-    return XGetWindowAttributes(display, window, &attributes)
-           && attributes.map_state == IsViewable;
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
 }
 
 std::vector<Window> topLevels(Display *display)
@@ -78,7 +82,9 @@ std::vector<Window> topLevels(Display *display)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: xwin find <caption> <seconds> | list | close <id>\n");
+    std::fprintf(stderr,
+                 "usage: xwin find <caption> <seconds> | list | close <id> | geometry <id> | "
+                 "screen | class <id>\n");
     return 2;
 }
 
@@ -95,8 +101,8 @@ int main(int argc, char **argv)
     }
     const std::string command = argv[1];
     if (command == "find" && argc == 4) {
-        const auto deadline = std::chrono::steady_clock::now()
-                              + std::chrono::milliseconds(long(std::atof(argv[3]) * 1000));
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::chrono::milliseconds(long(std::atof(argv[3]) * 1000));
         do {
             for (Window w : topLevels(display))
                 if (mapped(display, w) && caption(display, w) == argv[2]) {
@@ -127,6 +133,32 @@ int main(int argc, char **argv)
         event.xclient.data.l[1] = CurrentTime;
         XSendEvent(display, w, False, NoEventMask, &event);
         XSync(display, False);
+        return 0;
+    }
+    if (command == "geometry" && argc == 3) {
+        const Window w = std::strtoul(argv[2], nullptr, 10);
+        XWindowAttributes a;
+        Window child;
+        int x = 0, y = 0;
+        if (!XGetWindowAttributes(display, w, &a) ||
+            !XTranslateCoordinates(display, w, DefaultRootWindow(display), 0, 0, &x, &y, &child))
+            return 1;
+        std::printf("%d %d %d %d\n", x, y, a.width, a.height);
+        return 0;
+    }
+    if (command == "screen" && argc == 2) {
+        std::printf("%d %d\n", DisplayWidth(display, DefaultScreen(display)),
+                    DisplayHeight(display, DefaultScreen(display)));
+        return 0;
+    }
+    if (command == "class" && argc == 3) {
+        XClassHint hint{};
+        if (!XGetClassHint(display, std::strtoul(argv[2], nullptr, 10), &hint))
+            return 1;
+        std::printf("%s\n%s\n", hint.res_name ? hint.res_name : "",
+                    hint.res_class ? hint.res_class : "");
+        XFree(hint.res_name);
+        XFree(hint.res_class);
         return 0;
     }
     return usage();

@@ -1,6 +1,7 @@
 #include "artkit.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -127,8 +128,7 @@ void Canvas::ring(double cx, double cy, double outer, double inner, Rgb colour)
 
 void Canvas::line(double x0, double y0, double x1, double y1, double width, Rgb colour)
 {
-    fill([=](double x,
-             double y) { return segmentDistance(x, y, x0, y0, x1, y1) <= width / 2; },
+    fill([=](double x, double y) { return segmentDistance(x, y, x0, y0, x1, y1) <= width / 2; },
          colour);
 }
 
@@ -168,8 +168,9 @@ Canvas Canvas::scaled(const Canvas &source, int width, int height)
                                             std::min(sy, source.height() - 1));
                     r += p.r, g += p.g, b += p.b, n += 1;
                 }
-            out.set(x, y, {uint8_t(std::lround(r / n)), uint8_t(std::lround(g / n)),
-                           uint8_t(std::lround(b / n))});
+            out.set(x, y,
+                    {uint8_t(std::lround(r / n)), uint8_t(std::lround(g / n)),
+                     uint8_t(std::lround(b / n))});
         }
     return out;
 }
@@ -364,6 +365,89 @@ void save(const std::string &path, const Bytes &bytes)
     out.close();
     if (!out)
         throw std::runtime_error("cannot write " + path);
+}
+
+} // namespace artkit
+
+namespace artkit {
+namespace {
+
+uint32_t crc32(const uint8_t *data, size_t size, uint32_t crc = 0)
+{
+    static const auto table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    crc = ~crc;
+    for (size_t i = 0; i < size; ++i)
+        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+void putBe32(Bytes &out, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(uint8_t(value >> shift));
+}
+
+void chunk(Bytes &out, const char *type, const Bytes &body)
+{
+    putBe32(out, uint32_t(body.size()));
+    Bytes typed(type, type + 4);
+    typed.insert(typed.end(), body.begin(), body.end());
+    out.insert(out.end(), typed.begin(), typed.end());
+    putBe32(out, crc32(typed.data(), typed.size()));
+}
+
+} // namespace
+
+Bytes png(const Canvas &canvas, const std::vector<uint8_t> &alpha)
+{
+    const bool rgba = alpha.size() == size_t(canvas.width()) * size_t(canvas.height());
+    Bytes raw;
+    for (int y = 0; y < canvas.height(); ++y) {
+        raw.push_back(0); // no filter
+        for (int x = 0; x < canvas.width(); ++x) {
+            const Rgb c = canvas.at(x, y);
+            raw.insert(raw.end(), {c.r, c.g, c.b});
+            if (rgba)
+                raw.push_back(alpha[size_t(y) * size_t(canvas.width()) + size_t(x)]);
+        }
+    }
+    // zlib stream of stored blocks, with its Adler-32.
+    Bytes z{0x78, 0x01};
+    for (size_t at = 0; at < raw.size() || at == 0;) {
+        const size_t n = std::min<size_t>(65535, raw.size() - at);
+        const bool last = at + n == raw.size();
+        z.push_back(last ? 1 : 0);
+        z.insert(z.end(), {uint8_t(n), uint8_t(n >> 8), uint8_t(~n), uint8_t(~n >> 8)});
+        z.insert(z.end(), raw.begin() + long(at), raw.begin() + long(at + n));
+        at += n;
+        if (last)
+            break;
+    }
+    uint32_t a = 1, b = 0;
+    for (uint8_t byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    putBe32(z, (b << 16) | a);
+
+    Bytes out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header;
+    putBe32(header, uint32_t(canvas.width()));
+    putBe32(header, uint32_t(canvas.height()));
+    header.insert(header.end(), {8, uint8_t(rgba ? 6 : 2), 0, 0, 0});
+    chunk(out, "IHDR", header);
+    chunk(out, "IDAT", z);
+    chunk(out, "IEND", {});
+    return out;
 }
 
 } // namespace artkit

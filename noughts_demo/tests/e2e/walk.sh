@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Tavrin for real: the splash, a click on it, the game window, "&Заново" by its accelerator,
-# one cross and the computer's answer, then "&Выход" and a clean exit.
+# one cross and the computer's answer, one cross by the keyboard, then "&Выход" and a clean exit.
 # Arguments: <program> <stage folder> <caption> <xwin> <screenshot folder>
 set -u
 PROGRAM=$1 STAGE=$2 CAPTION=$3 XWIN=$4 SHOTS=$5
@@ -57,6 +57,19 @@ for cell in 0 1 2 3 5 6 7 8; do
     noughts=$((noughts + 1))
 done
 [ "$noughts" -eq 1 ] || e2e_fail "the computer answered with $noughts noughts"
+
+# The keyboard alone: the clicked cell has the focus; an arrow moves it up the middle column
+# (down when the nought took the top), and Space plays the cell there.
+if [ "$(pixel "$SHOTS/Tavrin-move.png" $(($(cell_x 1) - 16)) "$(cell_y 1)")" = "210,20,20" ]; then
+  arrow=Down target=7
+else
+  arrow=Up target=1
+fi
+xdotool key "$arrow" space
+sleep 0.5
+e2e_shot "$game" Tavrin-keyboard
+[ "$(pixel "$SHOTS/Tavrin-keyboard.png" "$(cell_x $target)" "$(cell_y $target)")" = "20,60,200" ] ||
+  e2e_fail "$arrow and Space did not play cell $target"
 
 # "&Выход" ends the program.
 xdotool mousemove --window "$game" $((392 + 37)) $((216 + 12)) click 1

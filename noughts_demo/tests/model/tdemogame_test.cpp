@@ -46,23 +46,33 @@ std::int32_t marks(const std::array<std::int32_t, kCellCount> &cells)
     return n;
 }
 
+// Dice that give scripted cells and record every reseed, in call order with the draws.
+class ScriptedRandom final : public RandomSource {
+public:
+    void reseed(std::uint32_t seed) override { calls.push_back("reseed " + std::to_string(seed)); }
+    std::uint32_t next() override
+    {
+        calls.push_back("next");
+        if (draws.empty()) {
+            ADD_FAILURE() << "the computer drew a cell when it had no need";
+            return 0;
+        }
+        const std::uint32_t k = draws.front();
+        draws.pop_front();
+        return k;
+    }
+
+    std::deque<std::uint32_t> draws;
+    std::vector<std::string> calls;
+};
+
 class DemoGameTest : public ::testing::Test {
 protected:
     DemoGameTest()
-        : game(window, {[this] {
-                            ++counterCalls;
-                            return ++counter;
-                        },
-                        [this](std::uint64_t seed) {
-                            seeds.push_back(seed);
-                            if (draws.empty()) {
-                                ADD_FAILURE() << "the computer drew a cell when it had no need";
-                                return 0;
-                            }
-                            const std::int32_t k = draws.front();
-                            draws.pop_front();
-                            return k;
-                        }})
+        : game(window, random, [this] {
+              ++counterCalls;
+              return ++counter;
+          })
     {
     }
 
@@ -73,10 +83,10 @@ protected:
     }
 
     RecordingWindow window;
-    std::uint64_t counter = 1000;
+    ScriptedRandom random;
+    std::deque<std::uint32_t> &draws = random.draws;
+    std::int64_t counter = 1000;
     int counterCalls = 0;
-    std::vector<std::uint64_t> seeds;
-    std::deque<std::int32_t> draws;
     TDemoGame game;
 };
 
@@ -185,7 +195,8 @@ TEST_F(DemoGameTest, RandomReplyReseedsFromTheCounterBeforeEveryDraw)
     game.ComputerReply();
     EXPECT_EQ(game.Cells, board("O...X...O"));
     EXPECT_EQ(game.MoveCount, 3);
-    EXPECT_EQ(seeds, (std::vector<std::uint64_t>{1001, 1002, 1003}));
+    EXPECT_EQ(random.calls, (std::vector<std::string>{"reseed 1001", "next", "reseed 1002", "next",
+                                                      "reseed 1003", "next"}));
     EXPECT_EQ(counterCalls, 3);
     EXPECT_TRUE(draws.empty());
 }
@@ -329,8 +340,8 @@ TEST(DemoGameGames, EveryTimerOrderEndsWithTheBoardsResult)
     int results[4] = {};
     for (int g = 0; g < 3000; ++g) {
         RecordingWindow window;
-        TDemoGame game(window, {[&rng] { return std::uint64_t(rng()); },
-                                [](std::uint64_t seed) { return std::int32_t(seed % 9); }});
+        MersenneRandom random;
+        TDemoGame game(window, random, [&rng] { return std::int64_t(rng()); });
         window.armTimer(GameTimer::Timer3);
         int guard = 0;
         while (game.ResultText == GameResult::None && ++guard < 200) {
@@ -382,21 +393,40 @@ TEST(DemoGameGames, EveryTimerOrderEndsWithTheBoardsResult)
     EXPECT_GT(results[int(GameResult::Draw)], 0);
 }
 
-TEST(SystemRandom, DrawsEveryCellAndOnlyCells)
+TEST(SystemRandom, ReseededDiceRepeatTheirDrawsAndTheClockMoves)
 {
-    const RandomSource random = systemRandom();
-    std::set<std::int32_t> seen;
-    for (std::uint64_t seed = 0; seed < 2000; ++seed) {
-        const std::int32_t k = random.drawCell(seed * 7919);
-        ASSERT_GE(k, 0);
-        ASSERT_LT(k, kCellCount);
-        seen.insert(k);
+    MersenneRandom random;
+    random.reseed(12345);
+    const std::uint32_t first = random.next(), second = random.next();
+    random.reseed(12345);
+    EXPECT_EQ(random.next(), first) << "a seed decides the draws";
+    EXPECT_EQ(random.next(), second);
+    random.reseed(54321);
+    EXPECT_NE(random.next(), first);
+
+    const Clock clock = systemClock();
+    const std::int64_t before = clock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const std::int64_t after = clock();
+    EXPECT_GE(after - before, 1'000'000) << "nanoseconds: a millisecond has passed";
+}
+
+// The real dice and clock through the game: every cell comes up as the computer's random move.
+TEST(SystemRandom, RandomRepliesReachEveryCell)
+{
+    MersenneRandom random;
+    std::set<int> seen;
+    for (int g = 0; g < 2000 && seen.size() < std::size_t(kCellCount); ++g) {
+        RecordingWindow window;
+        TDemoGame game(window, random, systemClock());
+        game.ComputerReply();
+        ASSERT_EQ(game.MoveCount, 1);
+        for (int cell = 0; cell < kCellCount; ++cell) {
+            if (game.Cells[cell] == kNought)
+                seen.insert(cell);
+        }
     }
     EXPECT_EQ(seen.size(), std::size_t(kCellCount));
-    EXPECT_EQ(random.drawCell(12345), random.drawCell(12345)) << "a seed decides the draw";
-    const std::uint64_t before = random.counter();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_GT(random.counter(), before) << "the counter moves between draws";
 }
 
 } // namespace

@@ -54,7 +54,7 @@ protected:
         previousDir = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(work.path()));
         splash = std::make_unique<TForm2>();
-        game = std::make_unique<TForm1>(desktop, splash.get(), scriptedRandom());
+        game = std::make_unique<TForm1>(desktop, splash.get(), scriptedRandom(), scriptedClock());
         splash->setGameWindow(game.get());
     }
 
@@ -65,16 +65,33 @@ protected:
         QDir::setCurrent(previousDir);
     }
 
-    RandomSource scriptedRandom()
+    /// Dice that give the scripted cells, then cells from the counter.
+    class ScriptedRandom final : public RandomSource {
+    public:
+        explicit ScriptedRandom(GameFixture &fixture) : m_fixture(fixture) {}
+        void reseed(std::uint32_t seed) override { m_seed = seed; }
+        std::uint32_t next() override
+        {
+            auto &draws = m_fixture.draws;
+            if (draws.empty())
+                return m_seed % 9;
+            const std::uint32_t k = draws.front();
+            draws.pop_front();
+            return k;
+        }
+
+    private:
+        GameFixture &m_fixture;
+        std::uint32_t m_seed = 0;
+    };
+
+    std::unique_ptr<RandomSource> scriptedRandom()
     {
-        return {[this] { return ++counter; },
-                [this](std::uint64_t) {
-                    if (draws.empty())
-                        return std::int32_t(counter % 9);
-                    const std::int32_t k = draws.front();
-                    draws.pop_front();
-                    return k;
-                }};
+        return std::make_unique<ScriptedRandom>(*this);
+    }
+    Clock scriptedClock()
+    {
+        return [this] { return ++counter; };
     }
 
     QString picturePath(const QString &file) const
@@ -85,8 +102,8 @@ protected:
     QTemporaryDir work;
     QString previousDir;
     desktop::FakeDesktop desktop;
-    std::uint64_t counter = 0;
-    std::deque<std::int32_t> draws;
+    std::int64_t counter = 0;
+    std::deque<std::uint32_t> draws;
     std::unique_ptr<TForm2> splash;
     std::unique_ptr<TForm1> game;
 };

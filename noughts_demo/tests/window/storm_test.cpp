@@ -131,9 +131,12 @@ protected:
     {
         static const char *files[] = {"krest.bmp", "nol.bmp", "Pust.bmp"};
         const QString path = picturePath(QLatin1String(files[rng() % 3]));
-        switch (rng() % 3) {
+        switch (rng() % 4) {
         case 0:
             QFile::remove(path);
+            break;
+        case 3:
+            QFile(path).resize(qint64(rng() % 9858));
             break;
         case 1: {
             QFile broken(path);
@@ -207,29 +210,51 @@ protected:
     }
 };
 
-TEST_F(StormTest, BoardHoldsUnderSeededStorms)
+// STORM_SEEDS (comma-separated) and STORM_EVENTS (events per seed) make a long run by hand:
+//   STORM_SEEDS=1,2,3 STORM_EVENTS=200000 build/noughts_demo/noughts_demo_storm_test
+std::vector<std::uint32_t> stormSeeds()
 {
-    for (std::uint32_t seed : {1u, 2u}) {
-        const StormFigures f = storm(seed, 10000);
-        report(seed, f);
-        ASSERT_FALSE(HasFatalFailure()) << "seed " << seed;
-        EXPECT_EQ(f.events, 10000);
-        desktop.clear();
+    std::vector<std::uint32_t> seeds;
+    const QString given = qEnvironmentVariable("STORM_SEEDS");
+    for (const QString &part : given.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const uint seed = part.trimmed().toUInt(&ok);
+        if (!ok) {
+            ADD_FAILURE() << "STORM_SEEDS holds no seed: " << part.toStdString();
+            continue;
+        }
+        seeds.push_back(seed);
     }
+    if (given.isEmpty())
+        seeds = {1, 2};
+    return seeds;
 }
 
-// A long run on demand, e.g. with NOUGHTS_DEMO_STORM_EVENTS=200000 and
-// NOUGHTS_DEMO_STORM_SEED=7 in the environment:
-//   noughts_demo_storm_test --gtest_also_run_disabled_tests --gtest_filter='*Long*'
-TEST_F(StormTest, DISABLED_LongStorm)
+int stormEvents()
 {
-    const int events = qEnvironmentVariableIsSet("NOUGHTS_DEMO_STORM_EVENTS")
-                           ? qEnvironmentVariableIntValue("NOUGHTS_DEMO_STORM_EVENTS")
-                           : 200000;
-    const auto seed = std::uint32_t(qEnvironmentVariableIntValue("NOUGHTS_DEMO_STORM_SEED"));
-    const StormFigures f = storm(seed, events);
-    report(seed, f);
-    EXPECT_EQ(f.events, events);
+    if (!qEnvironmentVariableIsSet("STORM_EVENTS"))
+        return 10000;
+    bool ok = false;
+    const int events = qEnvironmentVariable("STORM_EVENTS").toInt(&ok);
+    if (!ok || events <= 0) {
+        ADD_FAILURE() << "STORM_EVENTS is no positive count";
+        return 0;
+    }
+    return events;
+}
+
+TEST_F(StormTest, BoardHoldsUnderSeededStorms)
+{
+    const std::vector<std::uint32_t> seeds = stormSeeds();
+    const int events = stormEvents();
+    ASSERT_FALSE(seeds.empty());
+    for (std::uint32_t seed : seeds) {
+        const StormFigures f = storm(seed, events);
+        report(seed, f);
+        ASSERT_FALSE(HasFatalFailure()) << "seed " << seed;
+        EXPECT_EQ(f.events, events);
+        desktop.clear();
+    }
 }
 
 } // namespace

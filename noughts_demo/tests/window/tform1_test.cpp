@@ -138,7 +138,7 @@ TEST_F(GameWindowTest, PicturesAreReadAgainAtEveryLoadFromTheFolderOfCreation)
     EXPECT_EQ(pictureColour(game->cellButton(0)), kNoughtColour);
 
     // A window made in the other folder reads its pictures there.
-    TForm1 other(desktop, nullptr, scriptedRandom());
+    TForm1 other(desktop, nullptr, scriptedRandom(), scriptedClock());
     EXPECT_EQ(other.PictureDir, elsewhere.path());
     other.SpeedButton5Click();
     other.Timer1Timer();
@@ -147,20 +147,36 @@ TEST_F(GameWindowTest, PicturesAreReadAgainAtEveryLoadFromTheFolderOfCreation)
 
 TEST_F(GameWindowTest, UnreadablePictureIsReportedOnceAndTheMarkIsDrawn)
 {
+    enum class Damage { Missing, NotABitmap, CutShort };
     struct Fault {
         const char *name;
         QString file;
-        bool garbage; // present but not a bitmap
+        Damage damage;
+        qint64 keptBytes; // of a file cut short
     };
-    for (const Fault &f : {Fault{"missing nought", QStringLiteral("nol.bmp"), false},
-                           Fault{"damaged cross", QStringLiteral("krest.bmp"), true},
-                           Fault{"missing empty", QStringLiteral("Pust.bmp"), false}}) {
+    // A decoder takes a bitmap cut short for a whole one and shows garbage in the rows it lacks.
+    for (const Fault &f :
+         {Fault{"missing nought", QStringLiteral("nol.bmp"), Damage::Missing, 0},
+          Fault{"damaged cross", QStringLiteral("krest.bmp"), Damage::NotABitmap, 0},
+          Fault{"missing empty", QStringLiteral("Pust.bmp"), Damage::Missing, 0},
+          Fault{"nought cut to 100 bytes", QStringLiteral("nol.bmp"), Damage::CutShort, 100},
+          Fault{"cross cut to 5,000 bytes", QStringLiteral("krest.bmp"), Damage::CutShort, 5000},
+          Fault{"empty cut to 100 bytes", QStringLiteral("Pust.bmp"), Damage::CutShort, 100}}) {
         SCOPED_TRACE(f.name);
         writePictures(work.path());
         game->Button1Click();
         desktop.clear();
-        QFile::remove(picturePath(f.file));
-        if (f.garbage) {
+        if (f.damage == Damage::CutShort) {
+            QFile cut(picturePath(f.file));
+            ASSERT_GT(cut.size(), f.keptBytes);
+            ASSERT_TRUE(cut.resize(f.keptBytes));
+            QImage decoded;
+            ASSERT_TRUE(decoded.load(picturePath(f.file), "BMP"))
+                << "the decoder alone would show this file";
+        } else {
+            QFile::remove(picturePath(f.file));
+        }
+        if (f.damage == Damage::NotABitmap) {
             QFile broken(picturePath(f.file));
             ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
             broken.write("BM this is no bitmap");
@@ -175,7 +191,7 @@ TEST_F(GameWindowTest, UnreadablePictureIsReportedOnceAndTheMarkIsDrawn)
 
         ASSERT_EQ(desktop.boxes.size(), 1);
         EXPECT_EQ(desktop.boxes[0].kind, desktop::BoxKind::Warning);
-        EXPECT_EQ(desktop.boxes[0].title, kApplicationTitle);
+        EXPECT_EQ(desktop.boxes[0].title, texts::kApplicationTitle);
         EXPECT_TRUE(desktop.boxes[0].text.contains(QDir::toNativeSeparators(picturePath(f.file))))
             << desktop.boxes[0].text.toStdString();
 
@@ -212,14 +228,14 @@ TEST_F(GameWindowTest, WholeGamesOnTheButtonsReachEachResult)
     struct Game {
         const char *name;
         std::vector<int> clicks;
-        std::int32_t firstDraw; // the computer's one random move
+        std::uint32_t firstDraw; // the computer's one random move
         QString result;
         std::array<std::int32_t, kCellCount> board;
     };
     const Game games[] = {
-        {"won", {4, 0, 6, 2}, 1, kHumanWonText, {1, 2, 1, 2, 1, 3, 1, 3, 2}},
-        {"lost", {0, 1, 8}, 4, kComputerWonText, {1, 1, 2, 3, 2, 3, 2, 3, 1}},
-        {"drawn", {4, 2, 3, 1, 8}, 0, kDrawText, {2, 1, 1, 1, 1, 2, 2, 2, 1}},
+        {"won", {4, 0, 6, 2}, 1, texts::kHumanWonText, {1, 2, 1, 2, 1, 3, 1, 3, 2}},
+        {"lost", {0, 1, 8}, 4, texts::kComputerWonText, {1, 1, 2, 3, 2, 3, 2, 3, 1}},
+        {"drawn", {4, 2, 3, 1, 8}, 0, texts::kDrawText, {2, 1, 1, 1, 1, 2, 2, 2, 1}},
     };
     for (const Game &g : games) {
         SCOPED_TRACE(g.name);
@@ -263,8 +279,69 @@ TEST_F(GameWindowTest, ResultShowsRightAfterTheDecidingMark)
     EXPECT_FALSE(game->Timer3->isActive());
     click(2);
     EXPECT_TRUE(game->Timer3->isActive());
-    QTRY_COMPARE_WITH_TIMEOUT(result(), kHumanWonText, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(result(), texts::kHumanWonText, 1000);
     EXPECT_EQ(game->game().MoveCount, 7) << "no reply after the winning cross";
+}
+
+TEST_F(GameWindowTest, ItsFrameLandsAtTheDesignedPlace)
+{
+    // The offscreen screen draws no frame, so frame and client share their corner.
+    EXPECT_EQ(game->frameGeometry().topLeft(), QPoint(294, 116));
+}
+
+TEST_F(GameWindowTest, TabWalksTheCellsInOrderThenTheButtonsLinksAndMemo)
+{
+    std::vector<QWidget *> chain;
+    for (int cell = 0; cell < kCellCount; ++cell)
+        chain.push_back(game->cellButton(cell));
+    for (const char *name : {"Button1", "Button2", "Label1", "Label3", "Memo1"})
+        chain.push_back(game->findChild<QWidget *>(QLatin1String(name)));
+    ASSERT_EQ(QApplication::focusWidget(), chain[0]) << "the board has the focus at first";
+    for (std::size_t i = 1; i < chain.size(); ++i) {
+        QTest::keyClick(game->windowHandle(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), chain[i]) << chain[i]->objectName().toStdString();
+    }
+}
+
+TEST_F(GameWindowTest, ArrowKeysMoveOverTheBoardAsItLies)
+{
+    struct Step {
+        Qt::Key key;
+        int cell; // focused after the key
+    };
+    const Step steps[] = {{Qt::Key_Right, 1}, {Qt::Key_Right, 2}, {Qt::Key_Right, 2},
+                          {Qt::Key_Down, 5},  {Qt::Key_Down, 8},  {Qt::Key_Down, 8},
+                          {Qt::Key_Left, 7},  {Qt::Key_Up, 4},    {Qt::Key_Left, 3},
+                          {Qt::Key_Left, 3},  {Qt::Key_Up, 0},    {Qt::Key_Up, 0}};
+    ASSERT_EQ(QApplication::focusWidget(), game->cellButton(0));
+    for (const Step &step : steps) {
+        QTest::keyClick(game->windowHandle(), step.key);
+        EXPECT_EQ(QApplication::focusWidget(), game->cellButton(step.cell)) << step.cell;
+    }
+    EXPECT_EQ(game->game().MoveCount, 0) << "moving plays nothing";
+}
+
+TEST_F(GameWindowTest, SpaceOrEnterPlaysTheFocusedCellAsAClick)
+{
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(int(key));
+        game->Button1Click();
+        game->cellButton(4)->setFocus();
+        draws = {0};
+        QTest::keyClick(game->windowHandle(), key);
+        EXPECT_EQ(game->game().Cells[4], kCross);
+        waitForReply();
+        std::array<std::int32_t, kCellCount> expected{};
+        expected[4] = kCross;
+        expected[0] = kNought;
+        EXPECT_EQ(game->game().Cells, expected);
+        EXPECT_EQ(pictureColour(game->cellButton(4)), kCrossColour);
+        // A taken cell ignores the key as it ignores a click.
+        game->cellButton(0)->setFocus();
+        QTest::keyClick(game->windowHandle(), key);
+        QTest::qWait(30);
+        EXPECT_EQ(game->game().Cells, expected);
+    }
 }
 
 TEST_F(GameWindowTest, LinksOpenTheMakersAddresses)
@@ -273,11 +350,12 @@ TEST_F(GameWindowTest, LinksOpenTheMakersAddresses)
     auto *mail = game->findChild<QLabel *>(QStringLiteral("Label3"));
     ASSERT_NE(site, nullptr);
     ASSERT_NE(mail, nullptr);
-    EXPECT_EQ(site->text(), kSiteCaptionPrefix + kSiteAddress);
-    EXPECT_EQ(mail->text(), kMailCaptionPrefix + kMailAddress);
+    EXPECT_EQ(site->text(), texts::kSiteCaptionPrefix + texts::kSiteAddress);
+    EXPECT_EQ(mail->text(), texts::kMailCaptionPrefix + texts::kMailAddress);
     QTest::mouseClick(site, Qt::LeftButton, {}, QPoint(3, 3));
     QTest::mouseClick(mail, Qt::LeftButton, {}, QPoint(3, 3));
-    EXPECT_EQ(desktop.opened, (QStringList{kSiteAddress, kMailLinkPrefix + kMailAddress}));
+    EXPECT_EQ(desktop.opened,
+              (QStringList{texts::kSiteAddress, texts::kMailLinkPrefix + texts::kMailAddress}));
 }
 
 } // namespace

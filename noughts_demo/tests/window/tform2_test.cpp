@@ -1,6 +1,7 @@
 #include "gamefixture.h"
 
 #include <QLabel>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
@@ -49,6 +50,69 @@ TEST_F(SplashTest, ClickOnItsSurfaceGivesWayAtOnce)
         EXPECT_FALSE(splash->Timer1->isActive()) << "its timer never fires";
     }
     EXPECT_EQ(closed.count(), 0);
+}
+
+TEST_F(SplashTest, AnyKeyGivesWayAsAClickDoes)
+{
+    struct Key {
+        const char *name;
+        Qt::Key key;
+        QString text;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Key keys[] = {
+        {"Escape", Qt::Key_Escape, QStringLiteral("\x1b"), {}},
+        {"Space", Qt::Key_Space, QStringLiteral(" "), {}},
+        {"Return", Qt::Key_Return, QStringLiteral("\r"), {}},
+        {"a letter", Qt::Key_A, QStringLiteral("a"), {}},
+        {"a Cyrillic letter", Qt::Key_unknown, QStringLiteral("ж"), {}},
+        {"F1", Qt::Key_F1, QString(), {}},
+        {"Shift alone", Qt::Key_Shift, QString(), Qt::ShiftModifier},
+    };
+    QSignalSpy closed(splash.get(), &TForm2::closed);
+    for (const Key &k : keys) {
+        SCOPED_TRACE(k.name);
+        game->hide();
+        splash->show();
+        splash->Timer1->start();
+        QApplication::setActiveWindow(splash.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(splash.get()));
+        QTest::sendKeyEvent(QTest::Press, splash->windowHandle(), k.key, k.text, k.modifiers);
+        EXPECT_TRUE(game->isVisible());
+        EXPECT_FALSE(splash->isVisible());
+        EXPECT_FALSE(splash->Timer1->isActive());
+    }
+    EXPECT_EQ(closed.count(), 0);
+}
+
+TEST_F(SplashTest, EscapeGivesWayEvenFromTheMemo)
+{
+    splash->show();
+    QApplication::setActiveWindow(splash.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(splash.get()));
+    auto *memo = splash->findChild<QTextEdit *>(QStringLiteral("Memo1"));
+    ASSERT_NE(memo, nullptr);
+    QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_EQ(QApplication::focusWidget(), memo) << "the memo stays editable";
+    QTest::keyClick(splash->windowHandle(), Qt::Key_Escape);
+    EXPECT_TRUE(game->isVisible());
+    EXPECT_FALSE(splash->isVisible());
+}
+
+TEST_F(SplashTest, ItsFrameIsCentredAndItsLabelsKeepTheirPlaces)
+{
+    splash->show();
+    const QRect area = splash->screen()->availableGeometry();
+    const QPoint offset = splash->frameGeometry().center() - area.center();
+    EXPECT_LE(offset.manhattanLength(), 1) << offset.x() << "," << offset.y();
+    EXPECT_EQ(splash->minimumSize(), splash->maximumSize()) << "the window is not resizable";
+    EXPECT_FALSE(splash->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_FALSE(splash->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    // The teal band of "Tavrin v 0.69 demo" is the label itself: its size and place are the
+    // form's, not its caption's.
+    auto *band = splash->findChild<QLabel *>(QStringLiteral("Label3"));
+    ASSERT_NE(band, nullptr);
+    EXPECT_EQ(band->geometry(), QRect(104, 152, 326, 29));
 }
 
 TEST_F(SplashTest, ClickOnALabelOrTheMemoIsNotAClickOnTheSurface)

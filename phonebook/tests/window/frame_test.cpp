@@ -93,12 +93,13 @@ TEST_F(FrameTest, SoundThatCannotPlayIsReportedAndStartUpGoesOn)
 {
     makeBook("home.dm", {});
     chooseBook("home.dm");
-    desk.soundFailure = QStringLiteral("no sound device");
+    desk.soundFailure = desktop::SoundFailure{desktop::SoundFailure::Reason::NoDevice};
     start();
 
     ASSERT_EQ(desk.boxes.size(), 1);
     EXPECT_EQ(desk.boxes[0].kind, desktop::BoxKind::Error);
-    EXPECT_TRUE(desk.boxes[0].text.contains("no sound device"));
+    EXPECT_EQ(desk.boxes[0].text,
+              QStringLiteral("Не удалось воспроизвести звук: нет звукового устройства"));
     EXPECT_EQ(desk.beeps, 0);
     // The list and the configuration are still read after the failure.
     EXPECT_EQ(w<QListWidget>("ListBox1")->count(), 1);

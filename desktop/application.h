@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class QApplication;
+
+namespace desktop {
+
+/// What every program does first: names itself to the desktop and speaks Russian in the parts
+/// Qt draws itself.
+///
+/// className becomes the application name, which Qt gives the X11 window class: a Latin,
+/// version-free name equal to the desktop entry's StartupWMClass. desktopFileName is the
+/// entry's name without ".desktop"; Wayland matches windows to the entry by it. Qt's own
+/// Russian translation is loaded whatever the user's language, since the programs speak only
+/// Russian; the locale itself is left alone. A session's SIGTERM, SIGHUP or SIGINT closes the
+/// windows as their close buttons would and ends the program normally, instead of killing it
+/// in the middle of its work. Returns whether the translation was found.
+bool setUpApplication(QApplication &app, const QString &className, const QString &desktopFileName);
+
+} // namespace desktop
