@@ -190,6 +190,16 @@ private:
         return true;
     }
 
+    // The storage, telling of an undo file it sets aside instead of applying.
+    Storage storage()
+    {
+        Storage storage(".");
+        storage.SetStaleUndoHandler([this](const StaleUndo &stale) {
+            say(texts::staleUndoSetAside(stale.bookPath, stale.setAsidePath));
+        });
+        return storage;
+    }
+
     static int errorNumber(const StorageError &error) { return error.system.value(); }
 
     std::string bookFailure(const StorageError &error, const std::string &book)
@@ -203,8 +213,10 @@ private:
             return texts::bookCannotRead(book, errorNumber(error));
         case StorageFailure::AlreadyExists:
             return texts::bookCannotCreate(book, errorNumber(error));
+        case StorageFailure::TooLarge:
+            return texts::bookTooLarge(book);
         case StorageFailure::WriteFailed:
-            // The undo file of a write in progress elsewhere, or its lock, is there.
+            // Another copy's write held the book longer than a write waits for it.
             if (error.system == std::errc::file_exists ||
                 error.system == std::errc::operation_would_block)
                 return texts::bookBusy(book);
@@ -316,9 +328,8 @@ private:
             }
             return true;
         };
-        const Storage storage(".");
         const auto outcome =
-            exchange::ExportBook(storage, book, options.format.value_or(Format::VCard), sink);
+            exchange::ExportBook(storage(), book, options.format.value_or(Format::VCard), sink);
         if (toFile) {
             bool done = outcome.ok();
             if (done && ::fsync(fd) < 0) {
@@ -537,8 +548,7 @@ private:
         if (options.dryRun) {
             m_out << texts::wouldImport(records.size(), book) << '\n';
         } else {
-            const Storage storage(".");
-            if (auto written = exchange::ImportRecords(storage, book, records, options.create);
+            if (auto written = exchange::ImportRecords(storage(), book, records, options.create);
                 !written)
                 return fail(bookFailure(written.error(), book));
             m_out << texts::imported(records.size(), book) << '\n';

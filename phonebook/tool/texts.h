@@ -149,6 +149,16 @@ inline std::string bookBusy(std::string_view book)
     return "в книгу " + quoted(book) +
            " сейчас пишет другая программа; ничего не записано, повторите позже";
 }
+inline std::string staleUndoSetAside(std::string_view book, std::string_view setAside)
+{
+    return "книга " + quoted(book) +
+           ": файл отмены прерванной записи не подходит к книге (её меняли после) и отложен как " +
+           quoted(setAside);
+}
+inline std::string bookTooLarge(std::string_view book)
+{
+    return "книга " + quoted(book) + " слишком велика";
+}
 inline std::string bookCannotCreate(std::string_view book, int error)
 {
     return withReason("не удалось создать книгу " + quoted(book), error);

@@ -1,21 +1,23 @@
-#include "ui/texts.h"
+#include "ui/maximise.h"
 #include "ui/tform1.h"
 
+#include "desktop/application.h"
 #include "desktop/qtdesktop.h"
 #include "desktop/sound.h"
 
 #include <QApplication>
-#include <QScreen>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(phonebook::texts::kAppTitle);
+    desktop::setUpApplication(app, QStringLiteral("Dialmir"),
+                              QStringLiteral("org.vandrel.Dialmir"));
     desktop::QtDesktop desktop(desktop::playWaveFile);
+    // The program ends when the main window closes, and only then: not when a box shown
+    // before it, or the confirmation, is the last window to close.
+    QApplication::setQuitOnLastWindowClosed(false);
     phonebook::TForm1 window(desktop);
-    // Centred for when it is restored; it opens maximised.
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        window.move(screen->availableGeometry().center() - window.rect().center());
-    window.showMaximized();
+    QObject::connect(&window, &phonebook::TForm1::closed, &app, &QCoreApplication::quit);
+    phonebook::showMaximisedEverywhere(&window);
     return app.exec();
 }

@@ -1,9 +1,14 @@
 #pragma once
 
 #include "desktop/desktop.h"
+#include "model/result.h"
 
+#include <QImageReader>
 #include <QString>
 #include <QStringList>
+
+#include <cerrno>
+#include <system_error>
 
 // Every message of Dialmir, letter for letter as the user sees it.
 namespace phonebook::texts {
@@ -43,8 +48,101 @@ inline const QString kCannotWriteConfig = QStringLiteral("Не удалось з
 inline const QString kTextNotStorable =
     QStringLiteral("Текст содержит символы, которые нельзя сохранить в книге.");
 
+/// The platform's reason for a failed file operation, as a Russian clause.
+inline QString systemErrorClause(std::error_code code)
+{
+    switch (code.value()) {
+    case ENOENT:
+        return QStringLiteral("файл или папка не найдены");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("нет прав доступа");
+    case EISDIR:
+        return QStringLiteral("это папка");
+    case ENOTDIR:
+        return QStringLiteral("часть пути — не папка");
+    case ENOSPC:
+        return QStringLiteral("на диске нет места");
+    case EDQUOT:
+        return QStringLiteral("превышена дисковая квота");
+    case EROFS:
+        return QStringLiteral("диск только для чтения");
+    case EEXIST:
+        return QStringLiteral("файл уже существует");
+    case ENAMETOOLONG:
+        return QStringLiteral("слишком длинное имя");
+    case ELOOP:
+        return QStringLiteral("слишком много символических ссылок");
+    case EBUSY:
+    case ETXTBSY:
+        return QStringLiteral("файл занят");
+    case EFBIG:
+        return QStringLiteral("файл слишком велик");
+    case EIO:
+        return QStringLiteral("ошибка ввода-вывода");
+    default:
+        break;
+    }
+    return QStringLiteral("системная ошибка %1").arg(code.value());
+}
+
+/// Why a storage operation failed, as the clause that goes on after the messages above.
+inline QString storageFailureClause(const StorageError &error)
+{
+    if (error.system)
+        return systemErrorClause(error.system);
+    switch (error.failure) {
+    case StorageFailure::Missing:
+        return QStringLiteral("файл или папка не найдены");
+    case StorageFailure::CannotOpen:
+        return QStringLiteral("файл не открывается для чтения и записи");
+    case StorageFailure::ShortConfig:
+        return QStringLiteral("файл настроек повреждён");
+    case StorageFailure::ReadFailed:
+        return QStringLiteral("ошибка чтения");
+    case StorageFailure::WriteFailed:
+        return QStringLiteral("ошибка записи");
+    case StorageFailure::NoSuchRecord:
+        return QStringLiteral("нет такой записи");
+    case StorageFailure::Unencodable:
+        return QStringLiteral("недопустимые символы");
+    case StorageFailure::PathTooLong:
+        return QStringLiteral("слишком длинный путь");
+    case StorageFailure::BadName:
+        return QStringLiteral("недопустимое имя");
+    case StorageFailure::AlreadyExists:
+        return QStringLiteral("файл уже существует");
+    case StorageFailure::RecordChanged:
+        return QStringLiteral("запись изменена другой программой");
+    case StorageFailure::TooLarge:
+        return QStringLiteral("файл слишком велик");
+    case StorageFailure::AmbiguousName:
+        return QStringLiteral("имя совпадает с именем другого файла");
+    case StorageFailure::DeleteFailed:
+        break;
+    }
+    return QStringLiteral("файл не удаляется");
+}
+
 // Start-up.
 inline const QString kCannotLoadIcon = QStringLiteral("Не удалось загрузить значок %1: %2");
+/// Why the window icon could not be read, as the clause that goes on after kCannotLoadIcon.
+inline QString imageFailureClause(QImageReader::ImageReaderError error)
+{
+    switch (error) {
+    case QImageReader::FileNotFoundError:
+        return QStringLiteral("файл не найден");
+    case QImageReader::DeviceError:
+        return QStringLiteral("файл не читается");
+    case QImageReader::UnsupportedFormatError:
+        return QStringLiteral("формат файла не поддерживается");
+    case QImageReader::InvalidDataError:
+        return QStringLiteral("файл повреждён");
+    case QImageReader::UnknownError:
+        break;
+    }
+    return QStringLiteral("неизвестная ошибка");
+}
 inline const QString kCannotPlaySound = QStringLiteral("Не удалось воспроизвести звук: %1");
 
 /// Why the start-up sound failed, as the clause that goes on after kCannotPlaySound.
@@ -71,6 +169,11 @@ inline QString soundFailureClause(desktop::SoundFailure failure, const QString &
     }
     return QStringLiteral("сбой звукового устройства");
 }
+
+// What a screen reader says of the add page's progress bars (their fields' captions first)
+// and of the last one, which stands for the whole record.
+inline const QString kFieldBarName = QStringLiteral("%1: ход записи");
+inline const QString kRecordBarName = QStringLiteral("Вся запись: ход записи");
 
 // The help page, line by line; the blanks at some line ends belong to the text.
 inline const QStringList kHelpLines = {

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -90,18 +91,31 @@ public:
     QStringList memo1Lines() const;
     TForm2 &form2() { return *m_form2; }
 
+    /// The menu and the pages as designed: the window's size when it is not maximised.
+    QSize sizeHint() const override;
+
+    /// "Остаться" on the confirmation: "Добавить" is selected again in place of "Выход".
+    void returnFromExit();
+
+signals:
+    /// The main window was closed: the program ends.
+    void closed();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     using KeyFilter = bool (TForm1::*)(QChar);
+    using RecordFields = std::array<QLineEdit *, kBookFieldCount>;
 
+    void placePagesInScrollArea();
     void connectControls();
     void installKeyFilter(QLineEdit *edit, KeyFilter filter);
-    void keepStorable(QLineEdit *edit);
     void warn(const QString &text);
+    /// The warning for a write the storage refused: its own text for a character the book
+    /// cannot hold, otherwise the page's.
+    void warnRefused(const StorageError &error, const QString &otherwise);
     void error(const QString &text);
     bool moveFocus(QWidget *target);
 
@@ -110,13 +124,14 @@ private:
 
     void paintMenuItem(QRadioButton *item, bool selected);
     void resetEditPage();
-    void armTimer1();
-    void armTimer5();
     void watchDataFolder();
     void enableBookButtons(std::initializer_list<QPushButton *> buttons);
     bool readConfig();
-    void showRecord(const TBookRecord &record);
-    TBookRecord editPageRecord() const;
+    /// The edit page's scan: shows the next record from startIndex with the surname asked
+    /// for; false while there is none (the timer looks again on its next tick).
+    bool showNextMatch(std::int32_t startIndex);
+    static void showRecord(const RecordFields &fields, const TBookRecord &record);
+    static TBookRecord recordIn(const RecordFields &fields);
     void fillBookList();
 
     std::unique_ptr<Ui::TForm1> m_ui;
@@ -130,6 +145,7 @@ private:
     int m_shownCount = 0;
     bool m_memo1Empty = false;
     bool m_watching = false;
+    QSize m_designedSize;
 
     QTimer *m_timer1;
     QTimer *m_timer2;
@@ -140,10 +156,9 @@ private:
     std::array<QRadioButton *, 6> m_menu{};
     std::array<QGroupBox *, 6> m_pages{};
     std::array<QProgressBar *, 7> m_bars{};
-    std::array<QLineEdit *, 6> m_addEdits{};
-    std::array<QLineEdit *, 6> m_editEdits{};
+    RecordFields m_addEdits{};
+    RecordFields m_editEdits{};
     QList<std::pair<QObject *, KeyFilter>> m_keyFilters;
-    bool m_firstShow = true;
 };
 
 } // namespace phonebook

@@ -1,14 +1,21 @@
 #include "ui/tform2.h"
 
+#include "desktop/widgets/placement.h"
+#include "ui/fonts.h"
 #include "ui/tform1.h"
 #include "ui_tform2.h"
 
 #include <QBitmap>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace phonebook {
 
@@ -17,12 +24,16 @@ TForm2::TForm2(TForm1 &form1)
       m_form1(form1)
 {
     m_ui->setupUi(this);
+    m_keyedStyle = styleSheet();
+    for (QWidget *control : findChildren<QWidget *>())
+        fitCaption(control);
     setAttribute(Qt::WA_StyledBackground);
     // Only the main window's closing ends the program.
     setAttribute(Qt::WA_QuitOnClose, false);
     setFixedSize(size());
     connect(m_ui->Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
     connect(m_ui->Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+    setTranslucent(platformComposites());
 }
 
 TForm2::~TForm2() = default;
@@ -36,27 +47,90 @@ void TForm2::Button1Click()
 void TForm2::Button2Click()
 {
     close();
-    m_form1.findChild<QRadioButton *>(QStringLiteral("RadioButton6"))->setChecked(false);
-    m_form1.findChild<QRadioButton *>(QStringLiteral("RadioButton1"))->setChecked(true);
+    m_form1.returnFromExit();
+}
+
+bool TForm2::platformComposites()
+{
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+        return true;
+    const auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return false;
+    qsizetype screen = 0;
+    if (QScreen *primary = QGuiApplication::primaryScreen())
+        screen = std::max<qsizetype>(0, QGuiApplication::screens().indexOf(primary));
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screen);
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, uint16_t(name.size()), name.constData()),
+        nullptr);
+    if (!atom)
+        return false;
+    bool owned = false;
+    if (atom->atom != XCB_ATOM_NONE) {
+        xcb_get_selection_owner_reply_t *owner = xcb_get_selection_owner_reply(
+            connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+        owned = owner && owner->owner != XCB_WINDOW_NONE;
+        free(owner);
+    }
+    free(atom);
+    return owned;
+}
+
+void TForm2::setTranslucent(bool translucent)
+{
+    m_translucent = translucent;
+    setAttribute(Qt::WA_TranslucentBackground, translucent);
+    setStyleSheet(translucent
+                      ? m_keyedStyle + QStringLiteral("\n#Form2 { background: transparent; }")
+                      : m_keyedStyle);
+    clearMask();
 }
 
 void TForm2::applyColourKey()
 {
-    // A window shape rather than a translucent background: an X server without a compositor
-    // shows "transparent" ARGB pixels as black, but it honours a shape mask.
     clearMask();
-    QImage face(size(), QImage::Format_RGB32);
-    render(&face);
-    const QImage keyed = face.createMaskFromColor(qRgb(255, 0, 0), Qt::MaskInColor);
-    setMask(QBitmap::fromImage(keyed));
+    if (m_translucent)
+        return;
+    // A window shape, as an X server without a compositor shows "transparent" pixels black.
+    // Drawn once on the key and once on another colour, a pixel that changes is key or blended
+    // with it; only the pixels that do not change are kept.
+    QImage onKey(size(), QImage::Format_RGB32);
+    render(&onKey);
+    const QString style = styleSheet();
+    setStyleSheet(style + QStringLiteral("\n#Form2 { background-color: #0000FF; }"));
+    QImage onOther(size(), QImage::Format_RGB32);
+    render(&onOther);
+    setStyleSheet(style);
+    QImage kept(size(), QImage::Format_Mono);
+    kept.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)}); // black: kept
+    kept.fill(0);
+    for (int y = 0; y < onKey.height(); ++y) {
+        const auto *a = reinterpret_cast<const QRgb *>(onKey.constScanLine(y));
+        const auto *b = reinterpret_cast<const QRgb *>(onOther.constScanLine(y));
+        for (int x = 0; x < onKey.width(); ++x) {
+            if (a[x] == b[x])
+                kept.setPixel(x, y, 1);
+        }
+    }
+    setMask(QBitmap::fromImage(kept));
 }
 
 void TForm2::showEvent(QShowEvent *event)
 {
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
     applyColourKey();
     QWidget::showEvent(event);
+    desktop::widgets::centreOnScreen(this);
+}
+
+void TForm2::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        Button2Click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace phonebook

@@ -4,7 +4,7 @@
 #include "bookfolder.h"
 
 #include "exchange/exchange.h"
-#include "model/faultyfileapi.h"
+#include "tests/support/faultyfileapi.h"
 
 #include <gtest/gtest.h>
 

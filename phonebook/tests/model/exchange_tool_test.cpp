@@ -220,12 +220,11 @@ TEST_F(ToolTest, ABookThatCannotBeWrittenIsLeftAsItWas)
     EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), kBookBytes));
 }
 
-TEST_F(ToolTest, ABookBeingWrittenElsewhereIsLeftAlone)
+TEST_F(ToolTest, ABookAnotherProgramKeepsWritingIsLeftAlone)
 {
     writeFile("b.dm", kBookBytes);
-    writeFile("b.dm.undo", ""); // another import holds it while it writes
-    // The storage applies an undo file it finds unlocked; this one is held by a lock.
-    const int holder = open(at("b.dm.undo").c_str(), O_RDWR);
+    // Another copy's write holds the book locked for longer than a write waits.
+    const int holder = open(at("b.dm").c_str(), O_RDWR);
     ASSERT_GE(holder, 0);
     ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
     writeFile("in.vcf", "BEGIN:VCARD\nN:А;;;;\nEND:VCARD\n");

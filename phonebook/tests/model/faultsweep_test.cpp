@@ -5,7 +5,7 @@
 
 #include "bookfolder.h"
 
-#include "model/faultyfileapi.h"
+#include "tests/support/faultyfileapi.h"
 #include "model/storage.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +74,7 @@ protected:
         FolderView v;
         for (const auto &entry : fs::directory_iterator(data())) {
             const std::string name = entry.path().filename().string();
-            if (name == "Config.cfg.new")
+            if (name.starts_with("Config.cfg.new-") || name.find(".undo.new-") != std::string::npos)
                 continue; // a leftover temporary file is neither a book nor the configuration
             if (name == "Config.cfg") {
                 v[name] = readFile(name);
@@ -83,7 +83,8 @@ protected:
                 const auto count = fresh.RecordCount(at(name));
                 for (std::int32_t i = 0; count && i < count.value(); ++i)
                     records += FormatResultLine(fresh.ReadBookRecord(at(name), i).value()) + "\n";
-                v[name] = records;
+                // The bytes too: a failed append puts back a trailing part it wrote over.
+                v[name] = records + "bytes:" + readFile(name);
             } else {
                 v[name] = "other"; // an undo file still there after the books were opened
             }

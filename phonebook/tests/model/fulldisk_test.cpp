@@ -1,6 +1,6 @@
 #include "bookfolder.h"
 
-#include "model/faultyfileapi.h"
+#include "tests/support/faultyfileapi.h"
 #include "model/storage.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "desktop/fakedesktop.h"
-#include "model/faultyfileapi.h"
+#include "tests/support/faultyfileapi.h"
 #include "model/records.h"
 #include "ui/tform1.h"
 

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -247,6 +248,7 @@ TEST_F(FrameTest, ConfigurationPollNoticesTheDataFolderGoingAway)
 TEST_F(FrameTest, StayClosesTheConfirmationAndSelectsAddAgain)
 {
     start();
+    QSignalSpy ended(form.get(), &TForm1::closed);
     select("RadioButton6");
     ASSERT_TRUE(form->form2().isVisible());
     select("RadioButton2"); // the confirmation stays on screen meanwhile
@@ -259,16 +261,19 @@ TEST_F(FrameTest, StayClosesTheConfirmationAndSelectsAddAgain)
     form->Timer1Timer();
     EXPECT_TRUE(w<QGroupBox>("GroupBox2")->isVisible());
     EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(ended.count(), 0) << "only the main window's closing ends the program";
 }
 
 TEST_F(FrameTest, LeaveClosesBothWindowsAlsoAfterAnotherItemWasChosen)
 {
     start();
+    QSignalSpy ended(form.get(), &TForm1::closed);
     select("RadioButton6");
     select("RadioButton2");
     QTest::mouseClick(form->form2().findChild<QPushButton *>("Button1"), Qt::LeftButton);
     EXPECT_FALSE(form->form2().isVisible());
     EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(ended.count(), 1);
 }
 
 TEST_F(FrameTest, ClosingTheMainWindowTakesTheConfirmationAlong)

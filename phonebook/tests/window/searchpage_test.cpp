@@ -4,12 +4,68 @@
 #include "ui/texts.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
+#include <set>
+#include <string>
+#include <vector>
+
 namespace phonebook::test {
 namespace {
+
+// The real files, noting the override cursor at every read of a book: what the user sees
+// while a search runs, since no event is processed meanwhile.
+class CursorNotingFiles final : public FileApi {
+public:
+    std::vector<int> shapesAtBookReads; // -1 for no override cursor
+
+    int open(const std::string &path, OpenMode mode) override
+    {
+        const int fd = real().open(path, mode);
+        if (fd >= 0 && path.ends_with(".dm"))
+            m_books.insert(fd);
+        return fd;
+    }
+    int close(int fd) override
+    {
+        m_books.erase(fd);
+        return real().close(fd);
+    }
+    std::int64_t pread(int fd, void *buffer, std::size_t size, std::int64_t offset) override
+    {
+        if (m_books.count(fd)) {
+            const QCursor *cursor = QApplication::overrideCursor();
+            shapesAtBookReads.push_back(cursor ? int(cursor->shape()) : -1);
+        }
+        return real().pread(fd, buffer, size, offset);
+    }
+    std::int64_t pwrite(int fd, const void *buffer, std::size_t size, std::int64_t offset) override
+    {
+        return real().pwrite(fd, buffer, size, offset);
+    }
+    int fstat(int fd, FileStat &out) override { return real().fstat(fd, out); }
+    int ftruncate(int fd, std::int64_t size) override { return real().ftruncate(fd, size); }
+    int fsync(int fd) override { return real().fsync(fd); }
+    int lock(int fd) override { return real().lock(fd); }
+    int lstat(const std::string &path, FileStat &out) override { return real().lstat(path, out); }
+    int rename(const std::string &from, const std::string &to) override
+    {
+        return real().rename(from, to);
+    }
+    int unlink(const std::string &path) override { return real().unlink(path); }
+    int listFolder(const std::string &path, std::vector<std::string> &names) override
+    {
+        return real().listFolder(path, names);
+    }
+
+private:
+    static FileApi &real() { return SystemFileApi(); }
+    std::set<int> m_books;
+};
 
 class SearchPageTest : public DialmirTest {
 protected:
@@ -131,6 +187,33 @@ TEST_F(SearchPageTest, PhoneModeFiltersWhatIsTypedFromThenOn)
         EXPECT_EQ(QApplication::focusWidget(), w<QWidget>("Button6")) << mode;
     }
     EXPECT_EQ(form->memo1Lines(), QStringList{""});
+}
+
+TEST_F(SearchPageTest, TheBusyCursorIsUpWhileTheBookIsReadAndGoneBeforeAnyBox)
+{
+    makeBook("home.dm", {entry("Иванов", {}, {}, "1"), entry("Петров", {}, {}, "2")});
+    chooseBook("home.dm");
+    CursorNotingFiles files;
+    form = std::make_unique<TForm1>(desk, files);
+    form->show();
+    select("RadioButton2");
+
+    EXPECT_EQ(search("RadioButton7", "Петров").size(), 1);
+    ASSERT_FALSE(files.shapesAtBookReads.empty());
+    for (const int shape : files.shapesAtBookReads)
+        EXPECT_EQ(shape, int(Qt::WaitCursor));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // A book that cannot be opened: the warning comes with the normal cursor back.
+    QFile::remove(data("home.dm"));
+    std::vector<const QCursor *> cursorsAtBoxes;
+    desk.onBox = [&](const desktop::FakeDesktop::Box &) {
+        cursorsAtBoxes.push_back(QApplication::overrideCursor());
+    };
+    search("RadioButton7", "Петров");
+    EXPECT_EQ(cursorsAtBoxes, std::vector<const QCursor *>{nullptr});
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    form.reset();
 }
 
 } // namespace

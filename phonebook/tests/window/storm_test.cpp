@@ -20,6 +20,7 @@
 #include <QTest>
 
 #include <random>
+#include <vector>
 
 namespace phonebook::test {
 namespace {
@@ -260,21 +261,31 @@ protected:
     StormFigures m_figures;
 };
 
+// A longer storm by hand:
+//   STORM_SEEDS=11,12,13 STORM_EVENTS=200000 phonebook_window_test --gtest_filter='*Storm*'
 int eventsPerSeed()
 {
-    // A longer storm on demand: DIALMIR_STORM_EVENTS=200000 phonebook_window_test
-    // --gtest_filter='Storm*'
-    const int asked = qEnvironmentVariableIntValue("DIALMIR_STORM_EVENTS");
+    const int asked = qEnvironmentVariableIntValue("STORM_EVENTS");
     return asked > 0 ? asked : 5000;
+}
+
+std::vector<unsigned> stormSeeds()
+{
+    std::vector<unsigned> seeds;
+    for (const QByteArray &part : qgetenv("STORM_SEEDS").split(',')) {
+        bool ok = false;
+        const unsigned seed = part.trimmed().toUInt(&ok);
+        if (ok)
+            seeds.push_back(seed);
+    }
+    return seeds.empty() ? std::vector<unsigned>{1u, 2u, 3u, 4u} : seeds;
 }
 
 class SeededStorm : public StormTest, public ::testing::WithParamInterface<unsigned> {};
 
 TEST_P(SeededStorm, WindowHoldsItsLimitsAndItsFilesThroughRandomEvents)
 {
-    unsigned seed = GetParam();
-    if (const int asked = qEnvironmentVariableIntValue("DIALMIR_STORM_SEED"); asked > 0)
-        seed += static_cast<unsigned>(asked);
+    const unsigned seed = GetParam();
     storm(seed, eventsPerSeed());
     qint64 records = 0;
     const QFileInfoList books = QDir(data()).entryInfoList({"*.dm"}, QDir::Files | QDir::Hidden);
@@ -288,7 +299,7 @@ TEST_P(SeededStorm, WindowHoldsItsLimitsAndItsFilesThroughRandomEvents)
     EXPECT_EQ(m_figures.events, eventsPerSeed());
 }
 
-INSTANTIATE_TEST_SUITE_P(FixedSeeds, SeededStorm, ::testing::Values(1u, 2u, 3u, 4u));
+INSTANTIATE_TEST_SUITE_P(Seeds, SeededStorm, ::testing::ValuesIn(stormSeeds()));
 
 } // namespace
 } // namespace phonebook::test

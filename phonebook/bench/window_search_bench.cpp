@@ -1,0 +1,166 @@
+// A click on "Поиск" over a book of 1,000,000 records (546 MB, in the page cache) that finds
+// ten of them, timed until the result lines are painted, beside a plain sequential read of
+// the same file in the same run. The ratio of the medians is printed at the end.
+
+#include "desktop/fakedesktop.h"
+#include "model/records.h"
+#include "ui/tform1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QLineEdit>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace phonebook {
+namespace {
+
+constexpr int kRecords = 1000000;
+constexpr int kMatches = 10;
+constexpr int kRepetitions = 7;
+const char *const kWanted = "Искомая";
+
+class BenchFolder {
+public:
+    BenchFolder()
+    {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "dialmir-window-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        m_base = pattern;
+        std::filesystem::create_directory(m_base + "/Data");
+        std::ofstream out(bookPath(), std::ios::binary);
+        std::string chunk;
+        for (int i = 0; i < kRecords; ++i) {
+            // Ten matches spread over the book, the last near its end.
+            const bool wanted = i % (kRecords / kMatches) == kRecords / kMatches - 7;
+            const TBookRecord record{wanted ? kWanted : "Фамилия" + std::to_string(i % 5000),
+                                     "Имя" + std::to_string(i % 97),
+                                     "Отчество",
+                                     "8-495-" + std::to_string(1000000 + i),
+                                     "user" + std::to_string(i) + "@mail.ru",
+                                     std::to_string(100000 + i)};
+            const auto encoded = EncodeBookRecord(record);
+            chunk.append(encoded.value().begin(), encoded.value().end());
+            if (chunk.size() > (1 << 22)) {
+                out.write(chunk.data(), std::streamsize(chunk.size()));
+                chunk.clear();
+            }
+        }
+        out.write(chunk.data(), std::streamsize(chunk.size()));
+        out.close();
+        // "Config.cfg" choosing the book, written as the storage writes it.
+        const auto config = EncodeConfigRecord({bookPath(), "bench.dm"});
+        std::ofstream(m_base + "/Data/Config.cfg", std::ios::binary)
+            .write(reinterpret_cast<const char *>(config.value().data()), kConfigRecordSize);
+    }
+    ~BenchFolder() { std::filesystem::remove_all(m_base); }
+
+    const std::string &base() const { return m_base; }
+    std::string bookPath() const { return m_base + "/Data/bench.dm"; }
+
+private:
+    std::string m_base;
+};
+
+const BenchFolder &folder()
+{
+    static const BenchFolder instance;
+    return instance;
+}
+
+std::int64_t plainRead(const std::string &path)
+{
+    const int fd = open(path.c_str(), O_RDONLY);
+    std::vector<char> buffer(1 << 16);
+    std::int64_t total = 0;
+    for (ssize_t n; (n = read(fd, buffer.data(), buffer.size())) > 0;)
+        total += n;
+    close(fd);
+    return total;
+}
+
+void PlainSequentialRead(benchmark::State &state)
+{
+    const std::string path = folder().bookPath();
+    plainRead(path); // into the page cache
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plainRead(path));
+    state.SetBytesProcessed(state.iterations() * std::int64_t{kRecords} * kBookRecordSize);
+}
+
+void SearchClickToResultShown(benchmark::State &state)
+{
+    QDir::setCurrent(QString::fromStdString(folder().base()));
+    desktop::FakeDesktop desk;
+    TForm1 form(desk);
+    form.resize(1024, 768);
+    form.show();
+    form.findChild<QRadioButton *>(QStringLiteral("RadioButton2"))->setChecked(true);
+    form.Timer1Timer();
+    form.findChild<QRadioButton *>(QStringLiteral("RadioButton7"))->setChecked(true);
+    form.findChild<QLineEdit *>(QStringLiteral("Edit7"))->setText(QString::fromUtf8(kWanted));
+    auto *search = form.findChild<QPushButton *>(QStringLiteral("Button6"));
+    auto *memo = form.findChild<QPlainTextEdit *>(QStringLiteral("Memo1"));
+    desk.clear(); // the start-up boxes about the missing icon and sound
+    plainRead(folder().bookPath());
+    for (auto _ : state) {
+        QTest::mouseClick(search, Qt::LeftButton);
+        memo->viewport()->repaint();
+    }
+    if (form.memo1Lines().size() != kMatches || !desk.boxes.isEmpty())
+        state.SkipWithError("the search did not show the ten records");
+    state.SetBytesProcessed(state.iterations() * std::int64_t{kRecords} * kBookRecordSize);
+}
+
+BENCHMARK(PlainSequentialRead)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(SearchClickToResultShown)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const auto &run : runs) {
+            if (run.aggregate_name == "median")
+                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> medians;
+};
+
+} // namespace
+} // namespace phonebook
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    phonebook::MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto &m = reporter.medians;
+    const auto plain = m.find("PlainSequentialRead");
+    const auto click = m.find("SearchClickToResultShown");
+    if (plain != m.end() && click != m.end() && plain->second > 0)
+        std::printf("SearchClickToResultShown / PlainSequentialRead (medians): %.2fx\n",
+                    click->second / plain->second);
+    benchmark::Shutdown();
+    return 0;
+}

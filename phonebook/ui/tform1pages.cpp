@@ -1,0 +1,419 @@
+// The four pages of the main window: adding, searching, editing and the options.
+#include "ui/tform1.h"
+
+#include "desktop/desktop.h"
+#include "desktop/widgets/timers.h"
+#include "ui/keys.h"
+#include "ui/texts.h"
+#include "ui/utf8.h"
+#include "ui_tform1.h"
+
+#include <QApplication>
+#include <QTextCursor>
+#include <QTimer>
+
+namespace phonebook {
+
+using desktop::widgets::arm;
+
+void TForm1::showRecord(const RecordFields &fields, const TBookRecord &record)
+{
+    for (int i = 0; i < kBookFieldCount; ++i)
+        fields[i]->setText(qs(record.field(static_cast<BookField>(i))));
+}
+
+TBookRecord TForm1::recordIn(const RecordFields &fields)
+{
+    TBookRecord record;
+    for (int i = 0; i < kBookFieldCount; ++i)
+        record.field(static_cast<BookField>(i)) = std8(fields[i]->text());
+    return record;
+}
+
+// ---- The add page ----
+
+void TForm1::Button1Click()
+{
+    if (!readConfig()) {
+        warn(texts::kSettingsNotSaved);
+        return;
+    }
+    if (m_config.BookPath.empty()) {
+        warn(texts::kNoBookFile);
+        return;
+    }
+    const TBookRecord record = recordIn(m_addEdits);
+    if (!CheckRequiredFields(record, false)) {
+        warn(texts::kRequiredMissing);
+        return;
+    }
+    arm(m_timer2);
+    const Result<void> appended = m_storage->AppendBookRecord(m_config.BookPath, record);
+    if (!appended)
+        warnRefused(appended.error(), texts::kSettingsNotSaved);
+}
+
+void TForm1::Timer2Timer()
+{
+    m_ui->Button1->setEnabled(false);
+    for (QLineEdit *edit : m_addEdits)
+        edit->setEnabled(false);
+    auto step = [](QProgressBar *bar) { bar->setValue(std::min(100, bar->value() + 5)); };
+    step(m_bars[0]);
+    for (std::size_t i = 1; i < m_bars.size(); ++i) {
+        if (m_bars[i - 1]->value() == 100)
+            step(m_bars[i]);
+    }
+    if (m_bars.back()->value() == 100) {
+        m_timer2->stop();
+        for (QProgressBar *bar : m_bars)
+            bar->setValue(0);
+        for (QLineEdit *edit : m_addEdits)
+            edit->setEnabled(true);
+        enableBookButtons({m_ui->Button1});
+    }
+}
+
+bool TForm1::Edit1KeyPress(QChar key)
+{
+    if (key == kEnter)
+        moveFocus(m_ui->Edit2);
+    return true;
+}
+
+bool TForm1::Edit2KeyPress(QChar key)
+{
+    if (key == kEnter)
+        moveFocus(m_ui->Edit3);
+    return true;
+}
+
+bool TForm1::Edit3KeyPress(QChar key)
+{
+    if (key == kEnter)
+        moveFocus(m_ui->Edit4);
+    return true;
+}
+
+bool TForm1::Edit4KeyPress(QChar key)
+{
+    if (key == kEnter) {
+        moveFocus(m_ui->Edit5);
+        return true;
+    }
+    return isPhoneChar(key);
+}
+
+bool TForm1::Edit5KeyPress(QChar key)
+{
+    if (key == kEnter)
+        moveFocus(m_ui->Edit8);
+    return true;
+}
+
+bool TForm1::Edit8KeyPress(QChar key)
+{
+    if (key == kEnter) {
+        moveFocus(m_ui->Button1);
+        return true;
+    }
+    return isPhoneChar(key);
+}
+
+// ---- The search page ----
+
+QStringList TForm1::memo1Lines() const
+{
+    if (m_memo1Empty)
+        return {};
+    return m_ui->Memo1->toPlainText().split(QLatin1Char('\n'));
+}
+
+void TForm1::addMemo1Line(const QString &line)
+{
+    QTextCursor cursor(m_ui->Memo1->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!m_memo1Empty)
+        cursor.insertBlock();
+    cursor.insertText(line);
+    m_memo1Empty = false;
+}
+
+void TForm1::clearMemo1()
+{
+    m_ui->Memo1->clear();
+    m_memo1Empty = true;
+}
+
+void TForm1::Button6Click()
+{
+    const std::array<std::pair<QRadioButton *, SearchField>, 5> modes = {{
+        {m_ui->RadioButton7, SearchField::Surname},
+        {m_ui->RadioButton8, SearchField::FirstName},
+        {m_ui->RadioButton9, SearchField::Patronymic},
+        {m_ui->RadioButton10, SearchField::Phone},
+        {m_ui->RadioButton11, SearchField::Email},
+    }};
+    std::optional<SearchField> field;
+    for (const auto &[button, which] : modes) {
+        if (button->isChecked())
+            field = which;
+    }
+    if (!field) {
+        addMemo1Line(texts::kNoSearchField);
+        return;
+    }
+    readConfig(); // a failed read leaves the configuration read before
+    // The search runs on this thread, so the cursor is the one sign of it the user gets.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const SearchOutcome found =
+        m_storage->SearchBook(m_config.BookPath, *field, std8(m_ui->Edit7->text()));
+    QApplication::restoreOverrideCursor();
+    if (!found.opened) {
+        warn(texts::kBookNotChosen);
+        return;
+    }
+    clearMemo1();
+    for (const std::string &line : found.lines)
+        addMemo1Line(qs(line));
+    if (found.error) {
+        warn(texts::kBookNotChosen);
+        return;
+    }
+    if (found.lines.empty())
+        addMemo1Line(texts::kNothingFound);
+}
+
+bool TForm1::Edit7KeyPress(QChar key)
+{
+    if (key == kEnter) {
+        moveFocus(m_ui->Button6);
+        return true;
+    }
+    return !m_ui->RadioButton10->isChecked() || isPhoneChar(key);
+}
+
+// ---- The edit page ----
+
+void TForm1::Button7Click()
+{
+    m_lookupPosition = 0;
+    m_shownCount = 0;
+    m_timer3->start();
+    arm(m_timer1);
+}
+
+bool TForm1::showNextMatch(std::int32_t startIndex)
+{
+    if (!readConfig())
+        return false;
+    const Result<std::optional<FoundRecord>> found =
+        m_storage->FindBySurname(m_config.BookPath, std8(m_ui->Edit9->text()), startIndex);
+    if (!found || !found.value())
+        return false;
+    showRecord(m_editEdits, found.value()->record);
+    m_lookupPosition = found.value()->index + 1;
+    ++m_shownCount;
+    return true;
+}
+
+void TForm1::Timer3Timer()
+{
+    if (!showNextMatch(0))
+        return;
+    enableBookButtons({m_ui->Button9, m_ui->Button8, m_ui->Button10});
+    m_timer3->stop();
+}
+
+void TForm1::Button9Click()
+{
+    m_timer4->start();
+    arm(m_timer1);
+}
+
+void TForm1::Timer4Timer()
+{
+    if (!showNextMatch(m_lookupPosition))
+        return;
+    // A record is on view again, so it may be saved.
+    enableBookButtons({m_ui->Button8});
+    m_timer4->stop();
+}
+
+void TForm1::Button10Click()
+{
+    if (m_lookupPosition < 2 || m_shownCount < 1)
+        return;
+    m_lookupPosition -= 2;
+    --m_shownCount;
+    m_timer3->stop();
+    m_timer4->start();
+    arm(m_timer1);
+}
+
+void TForm1::Button8Click()
+{
+    const TBookRecord record = recordIn(m_editEdits);
+    if (!CheckRequiredFields(record, true)) {
+        warn(texts::kRequiredMissing);
+        return;
+    }
+    if (m_lookupPosition == 0)
+        return;
+    if (!readConfig()) {
+        warn(texts::kSettingsNotSaved);
+        return;
+    }
+    const Result<void> written =
+        m_storage->WriteBookRecord(m_config.BookPath, m_lookupPosition - 1, record);
+    if (!written) {
+        warnRefused(written.error(), texts::kSettingsNotSaved);
+        return;
+    }
+    for (QLineEdit *edit : m_editEdits)
+        edit->clear();
+    // The fields are empty now: a second click must not blank the record just saved.
+    m_ui->Button8->setEnabled(false);
+}
+
+bool TForm1::Edit13KeyPress(QChar key)
+{
+    if (key == kEnter) {
+        moveFocus(m_ui->Edit14);
+        return true;
+    }
+    return isPhoneChar(key);
+}
+
+bool TForm1::Edit15KeyPress(QChar key)
+{
+    if (key == kEnter) {
+        moveFocus(m_ui->Button8);
+        return true;
+    }
+    return isPhoneChar(key);
+}
+
+// ---- The options page ----
+
+void TForm1::fillBookList()
+{
+    m_ui->ListBox1->clear();
+    const Result<std::vector<std::string>> books = m_storage->ListBooks();
+    if (!books)
+        return;
+    for (const std::string &name : books.value())
+        m_ui->ListBox1->addItem(qs(name));
+}
+
+void TForm1::Label10Click()
+{
+    m_ui->ListBox1->show();
+    m_ui->Button3->show();
+    m_ui->Button4->show();
+    m_ui->Button5->show();
+}
+
+void TForm1::Button5Click()
+{
+    fillBookList();
+}
+
+void TForm1::Button2Click()
+{
+    const QString name = m_ui->Edit6->text();
+    if (name.isEmpty()) {
+        warn(texts::kNoFileName);
+        return;
+    }
+    // The storage judges the name: forbidden characters and those the book cannot hold.
+    const Result<void> created = m_storage->CreateBook(std8(name));
+    if (!created) {
+        switch (created.error().failure) {
+        case StorageFailure::AlreadyExists:
+            warn(texts::kBookExists);
+            break;
+        case StorageFailure::BadName:
+        case StorageFailure::Unencodable:
+            warn(texts::kBadFileName);
+            break;
+        default:
+            error(texts::kCannotCreateBook.arg(name + qs(std::string(kBookExtension)),
+                                               texts::storageFailureClause(created.error())));
+        }
+        return;
+    }
+    m_desktop.beep();
+    m_desktop.showMessage(this, desktop::BoxKind::Information, texts::kAppTitle,
+                          texts::kBookCreated);
+}
+
+void TForm1::Button3Click()
+{
+    m_timer3->stop();
+    m_timer4->stop();
+    const QList<QListWidgetItem *> chosen = m_ui->ListBox1->selectedItems();
+    if (chosen.isEmpty()) {
+        warn(texts::kNothingToDelete);
+        return;
+    }
+    QListWidgetItem *item = chosen.first();
+    const QString entry = item->text();
+    const Result<void> deleted = m_storage->DeleteBook(std8(entry));
+    if (!deleted) {
+        warn(texts::kCannotDeleteBook.arg(entry, texts::storageFailureClause(deleted.error())));
+        return;
+    }
+    if (entry == m_ui->Label9->text()) {
+        const Result<void> dropped = m_storage->DeleteConfig();
+        // A configuration left behind would go on naming the deleted book.
+        if (!dropped && dropped.error().system != std::errc::no_such_file_or_directory)
+            warn(texts::kCannotDeleteConfig.arg(texts::storageFailureClause(dropped.error())));
+        m_ui->Label9->clear();
+    }
+    delete item;
+    m_ui->ListBox1->clearSelection();
+    m_ui->ListBox1->setCurrentRow(-1);
+}
+
+void TForm1::Button4Click()
+{
+    const QList<QListWidgetItem *> chosen = m_ui->ListBox1->selectedItems();
+    if (chosen.isEmpty()) {
+        warn(texts::kNoFileToUse);
+        return;
+    }
+    const Result<TConfigRecord> config = m_storage->MakeConfig(std8(chosen.first()->text()));
+    if (!config) {
+        warnRefused(config.error(), texts::kPathTooLong);
+        return;
+    }
+    const Result<void> written = m_storage->WriteConfig(config.value());
+    if (!written) {
+        const QString path = qs(m_storage->DataFolder() + "/" + std::string(kConfigName));
+        error(texts::kCannotWriteConfig.arg(path, texts::storageFailureClause(written.error())));
+        // A failure after the new file took the old one's place leaves the new choice in
+        // force; the page shows whatever the file now says.
+        if (readConfig())
+            m_ui->Label9->setText(qs(m_config.BookName));
+        return;
+    }
+    m_config = config.value();
+    m_ui->Label9->setText(qs(m_config.BookName));
+    m_ui->ListBox1->hide();
+    m_ui->Button3->hide();
+    m_ui->Button4->hide();
+    m_ui->Button5->hide();
+    enableBookButtons({m_ui->Button1, m_ui->Button6, m_ui->Button7});
+}
+
+bool TForm1::Edit6KeyPress(QChar key)
+{
+    if (key == kEnter) {
+        moveFocus(m_ui->Button2);
+        return true;
+    }
+    return !isForbiddenInName(key);
+}
+
+} // namespace phonebook
