@@ -60,8 +60,8 @@ void checkOutcome(const ReadOutcome &outcome)
     check(!outcome.error || outcome.contacts.empty());
     for (const Contact &contact : outcome.contacts) {
         for (int f = 0; f < kBookFieldCount; ++f)
-            check(detail::isUtf8(contact.values.field(static_cast<BookField>(f))));
-        check(detail::isUtf8(contact.formattedName));
+            check(exchange::detail::isUtf8(contact.values.field(static_cast<BookField>(f))));
+        check(exchange::detail::isUtf8(contact.formattedName));
         check(contact.line >= 1);
     }
     std::vector<Contact> contacts = outcome.contacts;
