@@ -70,7 +70,7 @@ done
 dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./|/|' | LC_ALL=C sort >"$TMP/contents"
 diff -u "$TMP/installed" "$TMP/contents" || fail "the .deb holds other files than the install"
 sed -n 's/^ \(Package\|Version\|Depends\|Recommends\): /  &/p' "$TMP/info"
-lintian --no-tag-display-limit "$deb" >"$TMP/lintian" 2>&1
+lintian --tag-display-limit 0 "$deb" >"$TMP/lintian" 2>&1
 cat "$TMP/lintian"
 grep -q '^E: ' "$TMP/lintian" && fail "lintian reports errors"
 note "$(basename "$deb"): control fields and contents as expected, no lintian errors"

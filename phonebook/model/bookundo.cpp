@@ -264,7 +264,13 @@ int dropUndo(FileApi &files, const std::string &path)
 int setAside(FileApi &files, const std::string &path, std::string &setAsidePath)
 {
     for (int n = 1; n < 100; ++n) {
-        setAsidePath = path + std::string(kStaleSuffix) + (n > 1 ? "-" + std::to_string(n) : "");
+        // Appended piece by piece: GCC 12 warns (-Wrestrict, at -O3) on "-" + std::to_string.
+        setAsidePath = path;
+        setAsidePath += kStaleSuffix;
+        if (n > 1) {
+            setAsidePath += '-';
+            setAsidePath += std::to_string(n);
+        }
         int rc = files.link(path, setAsidePath);
         if (rc == -EEXIST)
             continue;
