@@ -167,6 +167,13 @@ QString fittedCaptionRule(QWidget *control)
             tryPixelSize(control, font, size);
             while (size > kSmallestPixelSize && !drawnWhole(control))
                 tryPixelSize(control, font, --size);
+            // The metrics err on the safe side: as close to the given size as the drawing allows.
+            while (size + 1 < given) {
+                tryPixelSize(control, font, size + 1);
+                if (!drawnWhole(control))
+                    break;
+                ++size;
+            }
         }
         known = chosen.insert(key, size);
     }
