@@ -72,6 +72,12 @@ function(suite_fuzzer name)
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 900)
 endfunction()
 
+# _suite_e2e(<test name> <script> <script arguments...>): an end-to-end test of its own.
+function(_suite_e2e name script)
+  add_test(NAME ${name} COMMAND ${script} ${ARGN})
+  set_tests_properties(${name} PROPERTIES LABELS e2e TIMEOUT 300 ENVIRONMENT "LC_ALL=C.UTF-8")
+endfunction()
+
 # suite_e2e_test(<target> CAPTION <text> [SCRIPT <file>])
 # Starts the program for real under Xvfb in a fresh working folder filled from its stage folder.
 # A SCRIPT replaces the default walk (find the window, screenshot, close).
@@ -85,11 +91,8 @@ function(suite_e2e_test target)
   if(ARG_SCRIPT)
     set(script ${ARG_SCRIPT})
   endif()
-  add_test(NAME e2e_${target}
-    COMMAND ${script} $<TARGET_FILE:${target}> ${stage} "${ARG_CAPTION}"
-            $<TARGET_FILE:xwin> ${CMAKE_BINARY_DIR}/e2e-shots)
-  set_tests_properties(e2e_${target} PROPERTIES LABELS e2e TIMEOUT 300
-                       ENVIRONMENT "LC_ALL=C.UTF-8")
+  _suite_e2e(e2e_${target} ${script} $<TARGET_FILE:${target}> ${stage} "${ARG_CAPTION}"
+             $<TARGET_FILE:xwin> ${CMAKE_BINARY_DIR}/e2e-shots)
 endfunction()
 
 # suite_e2e_scale_test(<target> CAPTION <text>)
@@ -102,11 +105,9 @@ function(suite_e2e_scale_test target)
   endif()
   cmake_parse_arguments(ARG "" "CAPTION" "" ${ARGN})
   suite_stage_dir(${target} stage)
-  add_test(NAME e2e_scale_${target}
-    COMMAND ${PROJECT_SOURCE_DIR}/tests/e2e/run_scale.sh $<TARGET_FILE:${target}> ${stage}
-            "${ARG_CAPTION}" $<TARGET_FILE:xwin> ${CMAKE_BINARY_DIR}/e2e-shots)
-  set_tests_properties(e2e_scale_${target} PROPERTIES LABELS e2e TIMEOUT 300
-                       ENVIRONMENT "LC_ALL=C.UTF-8")
+  _suite_e2e(e2e_scale_${target} ${PROJECT_SOURCE_DIR}/tests/e2e/run_scale.sh
+             $<TARGET_FILE:${target}> ${stage} "${ARG_CAPTION}" $<TARGET_FILE:xwin>
+             ${CMAKE_BINARY_DIR}/e2e-shots)
 endfunction()
 
 # suite_e2e_wayland_test(<target> CAPTION <text>)
@@ -118,9 +119,6 @@ function(suite_e2e_wayland_test target)
   endif()
   cmake_parse_arguments(ARG "" "CAPTION" "" ${ARGN})
   suite_stage_dir(${target} stage)
-  add_test(NAME e2e_wayland_${target}
-    COMMAND ${PROJECT_SOURCE_DIR}/tests/e2e/run_wayland.sh $<TARGET_FILE:${target}> ${stage}
-            "${ARG_CAPTION}" ${CMAKE_BINARY_DIR}/e2e-shots)
-  set_tests_properties(e2e_wayland_${target} PROPERTIES LABELS e2e TIMEOUT 300
-                       ENVIRONMENT "LC_ALL=C.UTF-8")
+  _suite_e2e(e2e_wayland_${target} ${PROJECT_SOURCE_DIR}/tests/e2e/run_wayland.sh
+             $<TARGET_FILE:${target}> ${stage} "${ARG_CAPTION}" ${CMAKE_BINARY_DIR}/e2e-shots)
 endfunction()

@@ -87,11 +87,14 @@ std::unique_ptr<QDialog> makeMessageBox(QWidget *parent, BoxKind kind, const QSt
         label->setWordWrap(true);
         label->setFixedWidth(std::max(maxText, 100));
     }
-    const int titleWidth = box->fontMetrics().horizontalAdvance(title) + kTitleBarExtra;
-    box->setMinimumWidth(std::min(titleWidth, area.width() - 2 * kScreenMargin));
+    // Sized from the layout's hint, not adjustSize(), which would hold the box to two thirds of
+    // the screen and cut lines the program broke itself.
     box->ensurePolished();
-    box->adjustSize();
-    box->setFixedSize(box->size());
+    const int titleWidth = box->fontMetrics().horizontalAdvance(title) + kTitleBarExtra;
+    const QSize hint = box->sizeHint();
+    box->setFixedSize(
+        std::max(hint.width(), std::min(titleWidth, area.width() - 2 * kScreenMargin)),
+        hint.height());
 
     QRect frame(QPoint(), box->size());
     const QWidget *owner = parent ? parent->window() : nullptr;

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
@@ -214,6 +215,18 @@ TEST(MessageBox, ALineWiderThanTheScreenWrapsAndShortLinesStay)
                                           QStringLiteral("одна\nдве"));
     for (const QLabel *label : narrow->findChildren<QLabel *>())
         EXPECT_FALSE(label->wordWrap());
+
+    // A line of four fifths of the screen fits: the box is not held to two thirds of it.
+    QString line;
+    while (QFontMetrics(QApplication::font()).horizontalAdvance(line) < area.width() * 4 / 5)
+        line += QStringLiteral("слово ");
+    auto broad =
+        desktop::makeMessageBox(nullptr, desktop::BoxKind::Plain, QStringLiteral("t"), line);
+    broad->show();
+    for (const QLabel *label : broad->findChildren<QLabel *>()) {
+        EXPECT_FALSE(label->wordWrap());
+        EXPECT_GE(label->width(), label->sizeHint().width());
+    }
 }
 
 TEST(MessageBox, IsCentredOnItsParentAndWideEnoughForItsTitle)

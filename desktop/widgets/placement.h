@@ -2,14 +2,23 @@
 
 #include <QPoint>
 
+#include <functional>
+
 class QWidget;
 
 namespace desktop::widgets {
 
 /// Moves a shown window so that its frame's top-left corner lands at frameTopLeft, kept
-/// within its screen's available area. Before a window is shown Qt places the client area,
-/// not the frame; without a window manager there is no frame and the two are the same.
-void placeFrameAt(QWidget *window, QPoint frameTopLeft);
+/// within its screen's available area. Until the window manager has framed the window Qt
+/// knows only the client area, so the window is placed now and, once the frame is there,
+/// once more; without a window manager there is no frame and the first placement stands.
+/// beforeEach runs before each placement, for a window that sizes itself to the room the
+/// frame leaves it.
+void placeFrameAt(QWidget *window, QPoint frameTopLeft,
+                  const std::function<void()> &beforeEach = {});
+
+/// Whether the window manager has put a frame around the window yet.
+bool isFramed(const QWidget *window);
 
 /// Places a window's frame in the middle of its screen's available area.
 void centreOnScreen(QWidget *window);

@@ -1,10 +1,13 @@
-// tarvichi's pictures, all JPEG as the program decodes them with libjpeg: the side panels,
-// the strips and board behind the boxes, the matchbox, the counter digits 0 to 5 (red on
-// black, 25 x 25), the dialog backgrounds and the icon. Each is drawn at the size it is shown.
+// tarvichi's pictures, JPEG as the program decodes them with libjpeg: the side panels, the
+// strips and board behind the boxes, the matchbox, the counter digits 0 to 5 (red on black,
+// 25 x 25) and the dialog backgrounds; and the icon, as ICO for the window and PNG at every
+// size of the desktop's icon theme. Each is drawn at the size it is shown.
 #include "artkit.h"
 #include "artmain.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace artkit;
 
@@ -61,7 +64,7 @@ Canvas matchbox()
 {
     Canvas c(73, 57, {60, 30, 14});
     c.rect(1, 1, 72, 56, {196, 150, 92});
-    c.rect(1, 1, 72, 6, {90, 60, 40});   // striking strips
+    c.rect(1, 1, 72, 6, {90, 60, 40}); // striking strips
     c.rect(1, 51, 72, 56, {90, 60, 40});
     c.rect(10, 11, 63, 46, {22, 52, 140});
     c.rect(13, 14, 60, 43, {238, 226, 190});
@@ -94,6 +97,40 @@ Canvas scatter(int w, int h, uint32_t seed, int count)
     return c;
 }
 
+// The program's icon drawn at its own size (crisp, not scaled from another): two matches
+// on a dark square with rounded corners.
+Canvas icon(int n)
+{
+    const double s = n / 48.0;
+    Canvas c(n, n);
+    c.shade([&](double, double y) { return mix({44, 34, 30}, {14, 12, 16}, y / n); });
+    const double width = std::max(5 * s, 2.2);
+    match(c, 10 * s, 40 * s, 36 * s, 10 * s, width);
+    match(c, 21 * s, 44 * s, 43 * s, 22 * s, width);
+    return c;
+}
+
+// Coverage of the icon's rounded square, 4 x 4 samples a pixel.
+std::vector<uint8_t> iconMask(int n)
+{
+    const double r = n * 0.18;
+    auto inside = [&](double x, double y) {
+        const double dx = std::max({r - x, x - (n - r), 0.0});
+        const double dy = std::max({r - y, y - (n - r), 0.0});
+        return dx * dx + dy * dy <= r * r;
+    };
+    std::vector<uint8_t> alpha(std::size_t(n) * std::size_t(n));
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            int hits = 0;
+            for (int i = 0; i < 4; ++i)
+                for (int j = 0; j < 4; ++j)
+                    hits += inside(x + (i + 0.5) / 4, y + (j + 0.5) / 4) ? 1 : 0;
+            alpha[std::size_t(y) * std::size_t(n) + std::size_t(x)] = uint8_t(hits * 255 / 16);
+        }
+    return alpha;
+}
+
 void saveJpeg(const std::string &path, const Canvas &c)
 {
     save(path, jpeg(c, 92));
@@ -115,8 +152,10 @@ void draw(const std::string &folder)
     saveJpeg(folder + "/rules.jpg", strip(465, 80, 7));
     saveJpeg(folder + "/about.jpg", scatter(401, 320, 8, 16));
 
-    Canvas icon(48, 48, {20, 20, 24});
-    match(icon, 10, 40, 36, 10, 6);
-    match(icon, 20, 42, 42, 20, 6);
-    save(folder + "/icon.ico", ico({Canvas::scaled(icon, 16, 16), Canvas::scaled(icon, 32, 32), icon}));
+    save(folder + "/icon.ico", ico({icon(16), icon(32), icon(48)}));
+    for (const int n : {16, 24, 32, 48, 64, 128, 256}) {
+        const std::string size = std::to_string(n) + "x" + std::to_string(n);
+        save(folder + "/icons/" + size + "/apps/org.vandrel.tarvichi.png",
+             png(icon(n), iconMask(n)));
+    }
 }

@@ -54,7 +54,7 @@ Target twoBoxMove(std::int32_t x, std::int32_t y)
 
 } // namespace
 
-SecondsClock systemSecondsClock()
+Clock systemClock()
 {
     return [] {
         using namespace std::chrono;
@@ -66,12 +66,12 @@ std::int32_t RandomBelow(RandomSource &random, std::int32_t k)
 {
     if (k <= 0)
         return 0;
-    return static_cast<std::int32_t>(random.Next() % static_cast<std::uint32_t>(k));
+    return static_cast<std::int32_t>(random.next() % static_cast<std::uint32_t>(k));
 }
 
-ComputerCase ComputerMove(TMatchGame &game, RandomSource &random, const SecondsClock &clock)
+ComputerCase ComputerMove(TMatchGame &game, RandomSource &random, const Clock &clock)
 {
-    random.Reseed(static_cast<std::uint32_t>(clock()));
+    random.reseed(static_cast<std::uint32_t>(clock()));
 
     // The filled boxes in box order, with their counts at the start of the step.
     std::array<int, kBoxCount> listed{};

@@ -76,4 +76,17 @@ std::int32_t TMatchGame::Winner() const
     return LastMover == kPlayer1 ? kPlayer2 : kPlayer1;
 }
 
+HandOver TMatchGame::HandOverTo() const
+{
+    const bool computer = Mode == kModeComputer, twoPeople = Mode == kModeTwoPeople;
+    const bool inPlay = GameOver == 0;
+    if (LastMover == kPlayer2 && ((computer && inPlay) || twoPeople))
+        return HandOver::Player1;
+    if (LastMover == kPlayer1 && computer && inPlay)
+        return HandOver::Computer;
+    if (LastMover == kPlayer1 && twoPeople)
+        return HandOver::Player2;
+    return HandOver::Nobody;
+}
+
 } // namespace matches

@@ -20,6 +20,10 @@ constexpr std::int32_t kFullBox = 5;
 
 enum class MoveOutcome { Moved, DataError, NotANumber };
 
+/// Who may move once the turn is handed over: the window enables that player's button, or
+/// arms the computer's step.
+enum class HandOver { Nobody, Player1, Player2, Computer };
+
 struct MoveResult {
     MoveOutcome outcome = MoveOutcome::Moved;
     /// The field text that is not a number (only for NotANumber).
@@ -51,6 +55,12 @@ public:
 
     /// The player other than LastMover: the winner once the board is empty.
     std::int32_t Winner() const;
+
+    /// Whom the hand-over step gives the turn: the player other than LastMover. Against the
+    /// computer nobody moves once the game is over; between two people the step enables the
+    /// next button even then, since the end-of-game step disables it again or has already
+    /// stopped the hand-over.
+    HandOver HandOverTo() const;
 };
 
 } // namespace matches

@@ -11,8 +11,9 @@ namespace matches {
 
 void applyApplicationInfo(QApplication &app)
 {
-    // The display name stays unset: Qt would append it to every dialog's caption.
-    app.setApplicationName(texts::kAppTitle);
+    // The display name stays unset: Qt would append it to every dialog's caption. The
+    // application name is the Latin class name (desktop::setUpApplication); the title the
+    // windows and boxes show is texts::kAppTitle.
     app.setApplicationVersion(texts::kVersion);
     app.setProperty("description", texts::kDescription);
     app.setProperty("comment", texts::kComment);

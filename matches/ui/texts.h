@@ -17,6 +17,30 @@ inline const QString kNotANumber = QStringLiteral("'%1' is not a valid floating 
 /// Followed by the winner's name; the blank separates the two.
 inline const QString kWinnerPrefix = QStringLiteral("Победил ");
 
+/// What a screen reader says for the counter of a box: "Коробок 3: 4 спички".
+inline QString counterName(int box, int count)
+{
+    // Russian plural forms: 1, 21 спичка; 2-4, 22-24 спички; 0, 5-20, 25 спичек.
+    const int tens = count % 100, ones = count % 10;
+    const char16_t *noun = u"спичек";
+    if (ones == 1 && tens != 11)
+        noun = u"спичка";
+    else if (ones >= 2 && ones <= 4 && (tens < 12 || tens > 14))
+        noun = u"спички";
+    return QStringLiteral("Коробок %1: %2 %3").arg(box).arg(count).arg(QString::fromUtf16(noun));
+}
+
+/// A player's field or button as a screen reader names it: its caption and the player's,
+/// since both panels carry the same captions ("Номер коробка, Игрок 1").
+inline QString playerControlName(const QString &caption, const QString &player)
+{
+    return QStringLiteral("%1, %2").arg(caption, player);
+}
+
+/// The read-only memos of the rules and about dialogs.
+inline const QString kRulesMemoName = QStringLiteral("Правила игры");
+inline const QString kCreditsMemoName = QStringLiteral("Об авторах");
+
 inline const QString kVersion = QStringLiteral("1.1.3.1");
 inline const QString kDescription = QStringLiteral("Тарвичи, однако");
 inline const QString kComment =

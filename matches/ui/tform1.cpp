@@ -9,28 +9,26 @@
 #include "ui_tform1.h"
 
 #include "desktop/desktop.h"
+#include "desktop/widgets/placement.h"
+#include "desktop/widgets/timers.h"
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 
 namespace matches {
 namespace {
 
-// "Arm" starts a timer only if it is not running: QTimer::start would restart the countdown.
-void arm(QTimer *timer)
-{
-    if (!timer->isActive())
-        timer->start();
-}
-
-void disarm(QTimer *timer)
-{
-    timer->stop();
-}
+using desktop::widgets::arm;
+using desktop::widgets::disarm;
 
 QString code(std::int32_t value)
 {
@@ -46,12 +44,11 @@ constexpr int kStepMs = 10;
 
 } // namespace
 
-TForm1::TForm1(desktop::Desktop &desktop, std::unique_ptr<RandomSource> random, SecondsClock clock,
+TForm1::TForm1(desktop::Desktop &desktop, std::unique_ptr<RandomSource> random, Clock clock,
                QWidget *parent)
     : QMainWindow(parent), m_ui(std::make_unique<Ui::TForm1>()), m_desktop(desktop),
       m_random(random ? std::move(random) : std::make_unique<MersenneRandom>()),
-      m_clock(clock ? std::move(clock) : systemSecondsClock()),
-      m_runModal([](QDialog &dialog) { dialog.exec(); })
+      m_clock(clock ? std::move(clock) : systemClock()), m_runModal(desktop::widgets::runModal)
 {
     m_ui->setupUi(this);
     // Single fixed border with the system menu and the minimize box, no maximize.
@@ -60,25 +57,28 @@ TForm1::TForm1(desktop::Desktop &desktop, std::unique_ptr<RandomSource> random, 
                    Qt::WindowCloseButtonHint);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    showPicture(m_ui->Image1, desktop, resources::kPanelLeft);
-    showPicture(m_ui->Image2, desktop, resources::kPanelRight);
-    showPicture(m_ui->Image3, desktop, resources::kStripTop);
-    showPicture(m_ui->Image4, desktop, resources::kStripBottom);
-    showPicture(m_ui->Image5, desktop, resources::kBoard);
+    showPicture(m_ui->Image1, loadPicture(desktop, resources::kPanelLeft));
+    showPicture(m_ui->Image2, loadPicture(desktop, resources::kPanelRight));
+    showPicture(m_ui->Image3, loadPicture(desktop, resources::kStripTop));
+    showPicture(m_ui->Image4, loadPicture(desktop, resources::kStripBottom));
+    showPicture(m_ui->Image5, loadPicture(desktop, resources::kBoard));
+    // The five boxes share one decoded matchbox, and the counters the digits' pictures.
+    const QPixmap matchbox = loadPicture(desktop, resources::kMatchbox);
     for (QLabel *box : {m_ui->Image6, m_ui->Image7, m_ui->Image8, m_ui->Image9, m_ui->Image10})
-        showPicture(box, desktop, resources::kMatchbox);
+        showPicture(box, matchbox);
     m_digits = {m_ui->k0, m_ui->k1, m_ui->k2, m_ui->k3, m_ui->k4, m_ui->k5};
     for (int digit = 0; digit <= kFullBox; ++digit)
-        showPicture(m_digits[digit], desktop, resources::digit(digit));
+        showPicture(m_digits[digit], loadPicture(desktop, resources::digit(digit)));
     m_counters = {m_ui->ku1, m_ui->ku2, m_ui->ku3, m_ui->ku4, m_ui->ku5};
-    for (QLabel *counter : m_counters) {
-        counter->setScaledContents(true);
-        counter->setPixmap(m_digits[kFullBox]->pixmap());
+    for (int box = 0; box < kBoxCount; ++box) {
+        m_counters[box]->setScaledContents(true);
+        showCount(box, kFullBox);
     }
     // The captions beside the fields are as wide as their text.
     for (QLabel *label :
          {m_ui->Label1, m_ui->Label2, m_ui->Label3, m_ui->Label4, m_ui->Label5, m_ui->Label6})
         label->adjustSize();
+    nameControls();
 
     for (QLineEdit *field : {m_ui->SX, m_ui->SX2, m_ui->Ko, m_ui->Ko2})
         field->installEventFilter(this);
@@ -97,7 +97,6 @@ TForm1::TForm1(desktop::Desktop &desktop, std::unique_ptr<RandomSource> random, 
     m_win = makeTimer("Win", &TForm1::WinTimer);
     m_ai = makeTimer("AI", &TForm1::AITimer);
     m_timer1 = makeTimer("Timer1", &TForm1::Timer1Timer);
-    m_timer1->start();
 
     FormCreate();
     syncMirrors();
@@ -108,9 +107,94 @@ TForm1::TForm1(desktop::Desktop &desktop, std::unique_ptr<RandomSource> random, 
     m_form3 = new TForm3(desktop, this);
     m_form4 = new TForm4(desktop, this);
 
+    scrollWhereTheBoardDoesNotFit();
     // Take the board's fixed size now; the window would be centred at its default size.
     adjustSize();
-    centreOnScreen(this);
+    desktop::widgets::centreOnScreen(this);
+}
+
+void TForm1::nameControls()
+{
+    // The screen's order: player 1's fields, player 2's, then the move buttons.
+    const QList<QWidget *> order = {m_ui->Player1, m_ui->SX,  m_ui->Ko,  m_ui->Player2,
+                                    m_ui->SX2,     m_ui->Ko2, m_ui->Hod, m_ui->Hod2};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    const struct {
+        QWidget *control;
+        QLabel *caption;
+        QLabel *player;
+    } named[] = {
+        {m_ui->SX, m_ui->Label1, m_ui->Label3},  {m_ui->Ko, m_ui->Label2, m_ui->Label3},
+        {m_ui->SX2, m_ui->Label6, m_ui->Label4}, {m_ui->Ko2, m_ui->Label5, m_ui->Label4},
+        {m_ui->Hod, nullptr, m_ui->Label3},      {m_ui->Hod2, nullptr, m_ui->Label4},
+    };
+    for (const auto &n : named) {
+        if (n.caption)
+            n.caption->setBuddy(n.control);
+        const QString caption =
+            n.caption ? n.caption->text() : static_cast<QPushButton *>(n.control)->text();
+        n.control->setAccessibleName(texts::playerControlName(caption, n.player->text()));
+    }
+    m_ui->Label3->setBuddy(m_ui->Player1);
+    m_ui->Label4->setBuddy(m_ui->Player2);
+    m_ui->Player1->setAccessibleName(m_ui->Label3->text());
+    m_ui->Player2->setAccessibleName(m_ui->Label4->text());
+    // The window opens with the focus on player 1's box number: given to the first control
+    // of the chain, Qt would select the name, and the first digit typed would replace it.
+    m_ui->SX->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::scrollWhereTheBoardDoesNotFit()
+{
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // Room for a window manager's frame, which is not known before the window is shown.
+    const QSize frame(8, 32);
+    QWidget *board = centralWidget();
+    const QSize room =
+        screen->availableGeometry().size() - frame - QSize(0, menuBar()->sizeHint().height());
+    if (board->width() <= room.width() && board->height() <= room.height())
+        return;
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("BoardScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(takeCentralWidget());
+    const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    QSize shown = board->size();
+    if (shown.width() > room.width())
+        shown.rheight() += bar;
+    if (shown.height() > room.height())
+        shown.rwidth() += bar;
+    scroll->setFixedSize(shown.boundedTo(room));
+    setCentralWidget(scroll);
+}
+
+void TForm1::showCount(int box, std::int32_t count)
+{
+    m_counters[box]->setPixmap(m_digits[count]->pixmap());
+    m_counters[box]->setAccessibleName(texts::counterName(box + 1, count));
+}
+
+QLineEdit *TForm1::nextBoxField() const
+{
+    const bool secondPerson =
+        m_game.HandOverTo() == HandOver::Player2 && m_ui->SX2->isVisibleTo(this);
+    return secondPerson ? m_ui->SX2 : m_ui->SX;
+}
+
+void TForm1::disableMoveButton(QPushButton *button)
+{
+    // Qt would hand the focus of a button being disabled to the next control in the chain,
+    // a name field with the name selected, and the next key typed would replace the name.
+    if (button->hasFocus()) {
+        QLineEdit *field = nextBoxField();
+        field->setFocus(Qt::OtherFocusReason);
+        field->selectAll();
+    }
+    button->setEnabled(false);
 }
 
 TForm1::~TForm1() = default;
@@ -126,14 +210,22 @@ QTimer *TForm1::makeTimer(const char *name, void (TForm1::*handler)())
 
 void TForm1::FormCreate()
 {
-    m_game.GameOver = 1;
+    setGameOver(1);
+}
+
+void TForm1::setGameOver(std::int32_t gameOver)
+{
+    m_game.GameOver = gameOver;
+    // The settings poll can only change something after GameOver has changed: it ticks once
+    // then, 10 ms later as a running poll would, instead of a hundred times a second.
+    arm(m_timer1);
 }
 
 void TForm1::N4Click()
 {
-    m_ui->Hod->setEnabled(false);
-    m_game.GameOver = 0;
-    m_ui->Hod2->setEnabled(false);
+    disableMoveButton(m_ui->Hod);
+    setGameOver(0);
+    disableMoveButton(m_ui->Hod2);
     m_ui->Wine->hide();
     m_game.NewGame(m_form2->pipi()->isChecked());
     syncMirrors();
@@ -175,7 +267,7 @@ void TForm1::HodClick()
     arm(m_kur);
     arm(m_sta);
     arm(m_win);
-    m_ui->Hod->setEnabled(false);
+    disableMoveButton(m_ui->Hod);
 }
 
 void TForm1::Hod2Click()
@@ -185,7 +277,7 @@ void TForm1::Hod2Click()
     if (!accepted(result))
         return;
     arm(m_kur);
-    m_ui->Hod2->setEnabled(false);
+    disableMoveButton(m_ui->Hod2);
     syncMirrors();
     arm(m_sta);
     arm(m_win);
@@ -197,9 +289,9 @@ void TForm1::N9Click()
     disarm(m_kur);
     disarm(m_sta);
     disarm(m_win);
-    m_ui->Hod->setEnabled(false);
-    m_ui->Hod2->setEnabled(false);
-    m_game.GameOver = 1;
+    disableMoveButton(m_ui->Hod);
+    disableMoveButton(m_ui->Hod2);
+    setGameOver(1);
 }
 
 void TForm1::N5Click()
@@ -228,29 +320,32 @@ void TForm1::N8Click()
 
 void TForm1::showModal(QDialog &dialog)
 {
-    centreOnScreen(&dialog);
+    desktop::widgets::centreOnScreen(&dialog);
     m_runModal(dialog);
 }
 
 void TForm1::KurTimer()
 {
     for (int box = 0; box < kBoxCount; ++box)
-        m_counters[box]->setPixmap(m_digits[m_game.Boxes[box]]->pixmap());
+        showCount(box, m_game.Boxes[box]);
     disarm(m_kur);
 }
 
 void TForm1::StaTimer()
 {
-    const std::int32_t last = m_game.LastMover, mode = m_game.Mode;
-    const bool inPlay = m_game.GameOver == 0;
-    if (last == kPlayer2 && mode == kModeComputer && inPlay)
+    switch (m_game.HandOverTo()) {
+    case HandOver::Player1:
         m_ui->Hod->setEnabled(true);
-    if (last == kPlayer1 && mode == kModeComputer && inPlay)
-        arm(m_ai);
-    if (last == kPlayer2 && mode == kModeTwoPeople)
-        m_ui->Hod->setEnabled(true);
-    if (last == kPlayer1 && mode == kModeTwoPeople)
+        break;
+    case HandOver::Player2:
         m_ui->Hod2->setEnabled(true);
+        break;
+    case HandOver::Computer:
+        arm(m_ai);
+        break;
+    case HandOver::Nobody:
+        break;
+    }
     disarm(m_sta);
 }
 
@@ -263,12 +358,12 @@ void TForm1::WinTimer()
         const QLineEdit *winner = m_game.Winner() == kPlayer1 ? m_ui->Player1 : m_ui->Player2;
         m_ui->Wine->setText(texts::kWinnerPrefix + winner->text());
         m_ui->Wine->show();
-        m_ui->Hod->setEnabled(false);
+        disableMoveButton(m_ui->Hod);
         if (twoPeople)
-            m_ui->Hod2->setEnabled(false);
+            disableMoveButton(m_ui->Hod2);
         else
             disarm(m_ai);
-        m_game.GameOver = 1;
+        setGameOver(1);
     }
     disarm(m_win);
 }
@@ -303,6 +398,7 @@ void TForm1::Timer1Timer()
         m_ui->N6->setEnabled(false);
     if (m_game.GameOver == 1)
         m_ui->N6->setEnabled(true);
+    disarm(m_timer1);
 }
 
 void TForm1::SXKeyPress(QChar &key)

@@ -2,7 +2,7 @@
 
 #include "model/computermove.h"
 #include "model/tmatchgame.h"
-#include "ui/modal.h"
+#include "desktop/widgets/modal.h"
 
 #include <QMainWindow>
 
@@ -10,6 +10,8 @@
 #include <memory>
 
 class QLabel;
+class QLineEdit;
+class QPushButton;
 class QTimer;
 
 namespace desktop {
@@ -34,7 +36,7 @@ public:
     /// Without a generator or clock the computer plays with its own generator and the
     /// system clock.
     explicit TForm1(desktop::Desktop &desktop, std::unique_ptr<RandomSource> random = nullptr,
-                    SecondsClock clock = {}, QWidget *parent = nullptr);
+                    Clock clock = {}, QWidget *parent = nullptr);
     ~TForm1() override;
 
     void FormCreate();
@@ -68,7 +70,7 @@ public:
     TForm3 &form3() { return *m_form3; }
     TForm4 &form4() { return *m_form4; }
 
-    void setModalRunner(ModalRunner runner) { m_runModal = std::move(runner); }
+    void setModalRunner(desktop::widgets::ModalRunner runner) { m_runModal = std::move(runner); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -79,14 +81,23 @@ private:
     /// Shows a refused move's message; true when the move was made.
     bool accepted(const MoveResult &result);
     void syncMirrors();
+    void nameControls();
+    void scrollWhereTheBoardDoesNotFit();
+    /// Shows a box's count on its counter, in the picture and the accessible name.
+    void showCount(int box, std::int32_t count);
+    /// The box-number field of the player whose turn comes next (player 1's against the
+    /// computer).
+    QLineEdit *nextBoxField() const;
+    void disableMoveButton(QPushButton *button);
+    void setGameOver(std::int32_t gameOver);
     bool filterKeys(QObject *field, QString text);
 
     std::unique_ptr<Ui::TForm1> m_ui;
     desktop::Desktop &m_desktop;
     TMatchGame m_game;
     std::unique_ptr<RandomSource> m_random;
-    SecondsClock m_clock;
-    ModalRunner m_runModal;
+    Clock m_clock;
+    desktop::widgets::ModalRunner m_runModal;
 
     std::array<QLabel *, kBoxCount> m_counters{};
     std::array<QLabel *, kFullBox + 1> m_digits{};

@@ -12,7 +12,7 @@ TForm2::TForm2(TForm1 &main, desktop::Desktop &desktop)
 {
     m_ui->setupUi(this);
     makeFixedDialog(this);
-    showPicture(m_ui->Image1, desktop, resources::kSettings);
+    showPictureWhenShown(this, m_ui->Image1, desktop, resources::kSettings);
     for (QWidget *w :
          {static_cast<QWidget *>(m_ui->RadioButton1), static_cast<QWidget *>(m_ui->RadioButton2),
           static_cast<QWidget *>(m_ui->pipi)})

@@ -2,12 +2,13 @@
 
 #include "ui/links.h"
 #include "ui/resources.h"
+#include "ui/texts.h"
 #include "ui/windowkit.h"
 #include "ui_tform4.h"
 
 #include "desktop/desktop.h"
-
-#include <QMouseEvent>
+#include "desktop/widgets/linklabel.h"
+#include "desktop/widgets/memo.h"
 
 namespace matches {
 
@@ -16,14 +17,17 @@ TForm4::TForm4(desktop::Desktop &desktop, QWidget *parent)
 {
     m_ui->setupUi(this);
     makeFixedDialog(this);
-    centreLines(m_ui->Memo1);
-    showPicture(m_ui->Image1, desktop, resources::kAbout);
+    desktop::widgets::centreLines(m_ui->Memo1);
+    m_ui->Memo1->setAccessibleName(texts::kCreditsMemoName);
+    // Return and Space close the box at once.
+    m_ui->Button1->setFocus();
+    showPictureWhenShown(this, m_ui->Image1, desktop, resources::kAbout);
     m_ui->Label1->setText(links::kMailAddress);
     m_ui->Label2->setText(links::kWebAddress);
-    for (QLabel *link : {m_ui->Label1, m_ui->Label2}) {
-        link->adjustSize();
-        link->installEventFilter(this);
-    }
+    m_ui->Label1->adjustSize();
+    m_ui->Label2->adjustSize();
+    desktop::widgets::makeLink(m_ui->Label1, [this] { Label1Click(); });
+    desktop::widgets::makeLink(m_ui->Label2, [this] { Label2Click(); });
     connect(m_ui->Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
 }
 
@@ -42,23 +46,6 @@ void TForm4::Label1Click()
 void TForm4::Label2Click()
 {
     m_desktop.open(this, links::kWebAddress);
-}
-
-bool TForm4::eventFilter(QObject *watched, QEvent *event)
-{
-    // A click is a left-button release over the label that was pressed.
-    if (event->type() == QEvent::MouseButtonRelease) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        auto *label = static_cast<QWidget *>(watched);
-        if (mouse->button() == Qt::LeftButton &&
-            label->rect().contains(mouse->position().toPoint())) {
-            if (watched == m_ui->Label1)
-                Label1Click();
-            else if (watched == m_ui->Label2)
-                Label2Click();
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace matches

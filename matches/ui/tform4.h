@@ -25,9 +25,6 @@ public:
     void Label1Click();
     void Label2Click();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     std::unique_ptr<Ui::TForm4> m_ui;
     desktop::Desktop &m_desktop;

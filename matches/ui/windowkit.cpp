@@ -3,30 +3,55 @@
 #include "desktop/desktop.h"
 
 #include <QDialog>
-#include <QGuiApplication>
+#include <QEvent>
 #include <QLabel>
-#include <QPixmap>
-#include <QScreen>
-#include <QTextBlockFormat>
-#include <QTextCursor>
-#include <QTextEdit>
 
 namespace matches {
+namespace {
 
-void showPicture(QLabel *label, desktop::Desktop &desktop, const QString &path)
+class PictureOnFirstShow final : public QObject {
+public:
+    PictureOnFirstShow(QWidget *window, QLabel *label, desktop::Desktop &desktop, QString path)
+        : QObject(window), m_label(label), m_desktop(desktop), m_path(std::move(path))
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            // Once only, also when the window is shown again before this object is deleted.
+            watched->removeEventFilter(this);
+            showPicture(m_label, loadPicture(m_desktop, m_path));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QLabel *m_label;
+    desktop::Desktop &m_desktop;
+    QString m_path;
+};
+
+} // namespace
+
+QPixmap loadPicture(desktop::Desktop &desktop, const QString &path)
 {
-    label->setScaledContents(true);
-    label->setPixmap(QPixmap::fromImage(desktop.loadJpeg(path)));
+    return QPixmap::fromImage(desktop.loadJpeg(path));
 }
 
-void centreOnScreen(QWidget *window)
+void showPicture(QLabel *label, const QPixmap &picture)
 {
-    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
+    label->setScaledContents(true);
+    label->setPixmap(picture);
+}
+
+void showPictureWhenShown(QWidget *window, QLabel *label, desktop::Desktop &desktop,
+                          const QString &path)
+{
+    label->setScaledContents(true);
+    new PictureOnFirstShow(window, label, desktop, path);
 }
 
 void makeFixedDialog(QDialog *dialog)
@@ -36,15 +61,6 @@ void makeFixedDialog(QDialog *dialog)
                            Qt::MSWindowsFixedSizeDialogHint);
     dialog->setFixedSize(dialog->size());
     dialog->setModal(true);
-}
-
-void centreLines(QTextEdit *memo)
-{
-    QTextCursor cursor(memo->document());
-    cursor.select(QTextCursor::Document);
-    QTextBlockFormat format;
-    format.setAlignment(Qt::AlignHCenter);
-    cursor.mergeBlockFormat(format);
 }
 
 } // namespace matches

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QPixmap>
 #include <QString>
 
 class QDialog;
 class QLabel;
-class QTextEdit;
 class QWidget;
 
 namespace desktop {
@@ -14,16 +14,19 @@ class Desktop;
 // Small helpers the program's windows share.
 namespace matches {
 
-/// Shows a built-in JPEG in a label, stretched to the label's size.
-void showPicture(QLabel *label, desktop::Desktop &desktop, const QString &path);
+/// Decodes a built-in JPEG at the size it was drawn, which is the size it is shown at.
+QPixmap loadPicture(desktop::Desktop &desktop, const QString &path);
 
-/// Places a window in the middle of its screen.
-void centreOnScreen(QWidget *window);
+/// Shows a picture in a label, stretched to the label's size. Labels given the same pixmap
+/// share its one decoded copy.
+void showPicture(QLabel *label, const QPixmap &picture);
+
+/// Decodes and shows a label's picture when its window is first shown: a dialog that is never
+/// opened holds no decoded background.
+void showPictureWhenShown(QWidget *window, QLabel *label, desktop::Desktop &desktop,
+                          const QString &path);
 
 /// A modal dialog with a fixed border, sized to its form, with only the close box.
 void makeFixedDialog(QDialog *dialog);
-
-/// Centres every line of a memo.
-void centreLines(QTextEdit *memo);
 
 } // namespace matches

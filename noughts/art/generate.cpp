@@ -3,7 +3,9 @@
 #include "artkit.h"
 #include "artmain.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 using namespace artkit;
 
@@ -18,7 +20,8 @@ Canvas cross()
     Canvas c(100, 100, kPaleGreen);
     c.fillCrisp(
         [](double x, double y) {
-            return std::abs(x - y) / std::sqrt(2.0) <= 6 || std::abs(x + y - 100) / std::sqrt(2.0) <= 6;
+            return std::abs(x - y) / std::sqrt(2.0) <= 6 ||
+                   std::abs(x + y - 100) / std::sqrt(2.0) <= 6;
         },
         kGreen);
     return c;
@@ -37,6 +40,58 @@ Canvas nought()
     return c;
 }
 
+// The board in small: three by three white cells on a dark ground, a cross top left and bottom
+// right, a nought in the middle. Cells and grid lines fall on whole pixels at every size, so
+// each size is drawn for itself and stays crisp.
+Canvas icon(int size)
+{
+    const Rgb ink{40, 40, 40}, cross{0, 190, 0};
+    const int gap = std::max(1, static_cast<int>(std::lround(size / 48.0)));
+    const int border = std::max(1, static_cast<int>(std::lround(size / 24.0)));
+    const int cell = (size - 2 * border - 2 * gap) / 3;
+    const int left = (size - 3 * cell - 2 * gap) / 2;
+    Canvas c(size, size, ink);
+    auto origin = [&](int i) { return double(left + i * (cell + gap)); };
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            c.rect(origin(i), origin(j), origin(i) + cell, origin(j) + cell, kWhite);
+    const double middle = origin(1) + cell / 2.0;
+    if (size <= 32) {
+        // A few pixels per cell: marks set pixel by pixel, whole or not at all, so that no
+        // blur smears them. Strokes one pixel wide, three at 32.
+        const double half = size <= 24 ? 0.5 : 1.0;
+        for (int k : {0, 2}) {
+            const double x0 = origin(k), length = cell;
+            c.fillCrisp(
+                [=](double x, double y) {
+                    const double u = x - x0, v = y - x0;
+                    return u >= 0 && v >= 0 && u <= length && v <= length &&
+                           (std::abs(u - v) <= half || std::abs(u + v - length) <= half);
+                },
+                cross);
+        }
+        const double outer = cell / 2.0, inner = outer - std::max(0.8, cell * 0.2);
+        c.fillCrisp(
+            [=](double x, double y) {
+                const double d = std::hypot(x - middle, y - middle);
+                return d <= outer && d >= inner;
+            },
+            kRed);
+        return c;
+    }
+    // Strokes a fifth of a cell wide, smoothed at their edges.
+    const double stroke = cell * 0.2;
+    const double inset = cell * 0.2;
+    for (int k : {0, 2}) {
+        const double x0 = origin(k) + inset, x1 = origin(k) + cell - inset;
+        c.line(x0, x0, x1, x1, stroke, cross);
+        c.line(x1, x0, x0, x1, stroke, cross);
+    }
+    const double outer = cell / 2.0 - inset * 0.6;
+    c.ring(middle, middle, outer, outer - stroke * 0.85, kRed);
+    return c;
+}
+
 } // namespace
 
 void draw(const std::string &folder)
@@ -46,15 +101,11 @@ void draw(const std::string &folder)
     // 40-byte header + 16 * 4 palette + 100 rows of 52 bytes = 5304 bytes.
     save(folder + "/NOLIK", dib(nought(), 4, {kWhite, kRed}));
 
-    Canvas icon(48, 48, kWhite);
-    icon.rect(0, 0, 48, 48, {40, 40, 40});
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            icon.rect(2 + i * 15, 2 + j * 15, 16 + i * 15, 16 + j * 15, kWhite);
-    icon.line(5, 5, 14, 14, 3, {0, 190, 0});
-    icon.line(14, 5, 5, 14, 3, {0, 190, 0});
-    icon.ring(24, 24, 5.5, 3, kRed);
-    icon.line(35, 35, 44, 44, 3, {0, 190, 0});
-    icon.line(44, 35, 35, 44, 3, {0, 190, 0});
-    save(folder + "/icon.ico", ico({Canvas::scaled(icon, 16, 16), Canvas::scaled(icon, 32, 32), icon}));
+    // The menu's icons at every size the desktop asks for, and the window's from the same
+    // drawing.
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const std::string name = std::to_string(size) + "x" + std::to_string(size);
+        save(folder + "/icons/" + name + "/apps/org.vandrel.Gridal.png", png(icon(size)));
+    }
+    save(folder + "/icon.ico", ico({icon(16), icon(24), icon(32), icon(48), icon(64)}));
 }

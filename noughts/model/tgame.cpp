@@ -15,20 +15,12 @@ const std::array<std::array<Cell, 3>, 8> kLines = {{
     {{{1, 3}, {2, 2}, {3, 1}}},
 }};
 
-CalendarClock systemCalendarClock()
+Clock systemClock()
 {
     return [] { return static_cast<std::int64_t>(std::time(nullptr)); };
 }
 
-TGame::TGame() : TGame(nullptr, {}) {}
-
-TGame::TGame(RandomSource &random, CalendarClock clock) : TGame(&random, std::move(clock)) {}
-
-TGame::TGame(RandomSource *random, CalendarClock clock)
-    : m_random(random ? random : &m_ownRandom),
-      m_clock(clock ? std::move(clock) : systemCalendarClock())
-{
-}
+TGame::TGame(RandomSource &random, Clock clock) : m_random(random), m_clock(std::move(clock)) {}
 
 void TGame::repaint()
 {
@@ -137,7 +129,7 @@ void TGame::ComputerMove()
     const bool humanNoughts = HumanSide == kHumanNoughts;
     const std::int32_t own = humanNoughts ? kCross : kNought;
     const std::int32_t human = humanNoughts ? kNought : kCross;
-    m_random->reseed(static_cast<std::uint32_t>(m_clock()));
+    m_random.reseed(static_cast<std::uint32_t>(m_clock()));
     if (State == kStopped)
         return;
 
@@ -150,8 +142,8 @@ void TGame::ComputerMove()
         if (!anyEmpty)
             return;
         for (;;) {
-            const int row = static_cast<int>(m_random->next() % 3) + 1;
-            const int column = static_cast<int>(m_random->next() % 3) + 1;
+            const int row = static_cast<int>(m_random.next() % 3) + 1;
+            const int column = static_cast<int>(m_random.next() % 3) + 1;
             if (Board[row][column] == kEmpty) {
                 Board[row][column] = own;
                 break;

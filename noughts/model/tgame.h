@@ -56,7 +56,8 @@ public:
     virtual std::uint32_t next() = 0;
 };
 
-class StdRandom final : public RandomSource {
+/// The default source: std::mt19937.
+class MersenneRandom final : public RandomSource {
 public:
     void reseed(std::uint32_t seed) override { m_engine.seed(seed); }
     std::uint32_t next() override { return static_cast<std::uint32_t>(m_engine()); }
@@ -65,9 +66,9 @@ private:
     std::mt19937 m_engine;
 };
 
-/// Calendar time in whole seconds.
-using CalendarClock = std::function<std::int64_t()>;
-CalendarClock systemCalendarClock();
+/// The calendar time in whole seconds, which the computer player reseeds from.
+using Clock = std::function<std::int64_t()>;
+Clock systemClock();
 
 /// The game of Gridal: board, state, modes and turn, with the rules of a move and of the
 /// end of a game. The window is reached only through the two call-outs.
@@ -75,11 +76,9 @@ class TGame {
 public:
     using BoardType = std::array<std::array<std::int32_t, kBoardSize>, kBoardSize>;
 
-    /// Uses std::mt19937 and the system clock unless others are given.
-    TGame();
-    TGame(RandomSource &random, CalendarClock clock);
-    /// A null source or an empty clock stands for the default one.
-    TGame(RandomSource *random, CalendarClock clock);
+    /// The computer player draws from random, reseeded from clock at every move; both must
+    /// outlive the game.
+    TGame(RandomSource &random, Clock clock);
     TGame(const TGame &) = delete;
     TGame &operator=(const TGame &) = delete;
 
@@ -118,9 +117,8 @@ private:
     /// The empty cell of the first line summing to `sum`, written with `mark`.
     bool completeFirstLine(std::int32_t sum, std::int32_t mark);
 
-    StdRandom m_ownRandom;
-    RandomSource *m_random;
-    CalendarClock m_clock;
+    RandomSource &m_random;
+    Clock m_clock;
 };
 
 } // namespace noughts

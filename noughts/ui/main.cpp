@@ -2,6 +2,7 @@
 #include "ui/texts.h"
 #include "ui/tform1.h"
 
+#include "desktop/application.h"
 #include "desktop/qtdesktop.h"
 
 #include <QApplication>
@@ -13,17 +14,20 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(noughts::texts::kAppTitle);
-    QApplication::setWindowIcon(QIcon(QString::fromLatin1(noughts::resources::kIcon)));
+    // The window class and the desktop entry's name; box titles come from texts.h.
+    desktop::setUpApplication(app, QStringLiteral("Gridal"), QStringLiteral("org.vandrel.Gridal"));
+    QApplication::setWindowIcon(QIcon(noughts::resources::kIcon));
     desktop::QtDesktop desktop;
+    noughts::MersenneRandom random;
     std::unique_ptr<noughts::TForm1> form1;
     try {
-        form1 = std::make_unique<noughts::TForm1>(desktop);
+        form1 = std::make_unique<noughts::TForm1>(desktop, random, noughts::systemClock());
     } catch (const std::exception &error) {
         desktop.showMessage(nullptr, desktop::BoxKind::Error, noughts::texts::kAppTitle,
                             QString::fromUtf8(error.what()));
         return 1;
     }
     form1->show();
+    form1->placeAsDesigned();
     return app.exec();
 }

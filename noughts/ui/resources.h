@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QString>
+
 // The program's own pictures, compiled in under ":/noughts/".
 namespace noughts::resources {
 
-inline constexpr char kCrossPicture[] = ":/noughts/KREST";
-inline constexpr char kNoughtPicture[] = ":/noughts/NOLIK";
-inline constexpr char kIcon[] = ":/noughts/icon.ico";
+inline const QString kCrossPicture = QStringLiteral(":/noughts/KREST");
+inline const QString kNoughtPicture = QStringLiteral(":/noughts/NOLIK");
+inline const QString kIcon = QStringLiteral(":/noughts/icon.ico");
 
 } // namespace noughts::resources

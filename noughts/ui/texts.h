@@ -21,6 +21,18 @@ inline const QString kRules =
                    "или по вертикали, или по горизонтали. Сделавший это считается\n"
                    "победителем и вообще реальным чуваком");
 
+// What a screen reader says of the board and its cells.
+inline const QString kBoardName = QStringLiteral("Игровое поле");
+inline const QString kCellCross = QStringLiteral("крестик");
+inline const QString kCellNought = QStringLiteral("нолик");
+inline const QString kCellEmpty = QStringLiteral("пусто");
+inline QString cellName(int row, int column, const QString &content)
+{
+    return QStringLiteral("ряд %1, столбец %2: %3").arg(row).arg(column).arg(content);
+}
+// The about box's memo, as a screen reader names it.
+inline const QString kAboutMemoName = QStringLiteral("Сведения о программе");
+
 // The maker's addresses behind the about box's link labels.
 inline const QString kMakerMail = QStringLiteral("gridal@example.org");
 inline const QString kMakerSite = QStringLiteral("www.example.org/gridal");

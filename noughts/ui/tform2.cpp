@@ -1,51 +1,41 @@
 #include "ui/tform2.h"
 
 #include "desktop/desktop.h"
+#include "desktop/widgets/linklabel.h"
+#include "desktop/widgets/memo.h"
+#include "ui/fitfont.h"
 #include "ui/texts.h"
-
-#include <QMouseEvent>
-#include <QTextBlockFormat>
-#include <QTextCursor>
+#include "ui_tform2.h"
 
 namespace noughts {
 
-namespace {
-
-void setPixelFont(QWidget *widget, int pixels)
-{
-    QFont font = widget->font();
-    font.setPixelSize(pixels);
-    widget->setFont(font);
-}
-
-} // namespace
-
 TForm2::TForm2(desktop::Desktop &desktop, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_desktop(desktop)
+      m_ui(std::make_unique<Ui::TForm2>()), m_desktop(desktop)
 {
-    setupUi(this);
+    m_ui->setupUi(this);
+    setFixedSize(size());
     setPixelFont(this, 11);
-    setPixelFont(Label1, 12);
-    setPixelFont(Label2, 11);
 
-    QTextCursor cursor(Memo1->document());
-    cursor.select(QTextCursor::Document);
-    QTextBlockFormat centred;
-    centred.setAlignment(Qt::AlignHCenter);
-    cursor.mergeBlockFormat(centred);
-    Memo1->document()->setDocumentMargin(2);
+    desktop::widgets::centreLines(m_ui->Memo1);
+    m_ui->Memo1->document()->setDocumentMargin(2);
+    m_ui->Memo1->setAccessibleName(texts::kAboutMemoName);
 
-    // The labels size themselves to their text like the originals, keeping their left edge.
-    Label1->setText(texts::kMailPrefix + texts::kMakerMail);
-    Label2->setText(texts::kSitePrefix + texts::kMakerSite);
-    for (QLabel *label : {Label1, Label2}) {
-        label->adjustSize();
-        label->installEventFilter(this);
-    }
+    // The labels keep their designed boxes; the face and size are chosen to fit them.
+    m_ui->Label1->setText(texts::kMailPrefix + texts::kMakerMail);
+    m_ui->Label2->setText(texts::kSitePrefix + texts::kMakerSite);
+    fitLabelFont(m_ui->Label1, 12);
+    fitLabelFont(m_ui->Label2, 11);
+    desktop::widgets::makeLink(m_ui->Label1, [this] { Label1Click(); });
+    desktop::widgets::makeLink(m_ui->Label2, [this] { Label2Click(); });
 
-    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    // Return closes the box from wherever the focus is but a link, Escape closes it too.
+    m_ui->Button1->setDefault(true);
+    m_ui->Button1->setFocus();
+    connect(m_ui->Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
 }
+
+TForm2::~TForm2() = default;
 
 void TForm2::Button1Click()
 {
@@ -60,23 +50,6 @@ void TForm2::Label1Click()
 void TForm2::Label2Click()
 {
     m_desktop.open(this, texts::kSiteLink);
-}
-
-bool TForm2::eventFilter(QObject *watched, QEvent *event)
-{
-    // A click is a left-button release over the label it was pressed on.
-    if (event->type() == QEvent::MouseButtonRelease) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        auto *label = qobject_cast<QLabel *>(watched);
-        if (label && mouse->button() == Qt::LeftButton &&
-            label->rect().contains(mouse->position().toPoint())) {
-            if (label == Label1)
-                Label1Click();
-            else if (label == Label2)
-                Label2Click();
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace noughts

@@ -1,8 +1,12 @@
 #pragma once
 
-#include "ui_tform2.h"
-
 #include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class TForm2;
+}
 
 namespace desktop {
 class Desktop;
@@ -11,19 +15,18 @@ class Desktop;
 namespace noughts {
 
 /// The about box: who made the program, the maker's mail and web links.
-class TForm2 : public QDialog, public Ui::TForm2 {
+class TForm2 : public QDialog {
     Q_OBJECT
 public:
     explicit TForm2(desktop::Desktop &desktop, QWidget *parent = nullptr);
+    ~TForm2() override;
 
     void Button1Click();
     void Label1Click();
     void Label2Click();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
+    std::unique_ptr<Ui::TForm2> m_ui;
     desktop::Desktop &m_desktop;
 };
 

@@ -1,29 +1,61 @@
 #pragma once
 
-// Inside the storage only. Writing a record goes through an undo file beside the book (its
-// path + ".undo"): what the book held there, synced before the book is touched and deleted
-// once the record is synced. A write that fails puts the book back at once; where even that
-// fails, the undo file stays and the next opening of the book applies it. So a failed write
-// leaves the book as it was, also when every call from some point on fails.
+// Inside the storage only. Every write to a book runs under an exclusive flock on the book
+// and goes through an undo file beside it ("<book>.undo"): the book's size before the write,
+// the offset, the old and the new bytes of what is written and a digest of the rest of the
+// book, made under a fresh name, synced, and linked into place before the book is touched;
+// deleted (and the folder synced) once the new bytes are synced. A write that fails puts the
+// book back at once; where even that fails, the undo file stays and the next opening of the
+// book applies it, but only to a book in a state that the interrupted write could have left.
+// An undo file that finds the book changed otherwise is set aside, never applied.
 
 #include "model/openfile.h"
 #include "model/records.h"
+#include "model/storage.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace phonebook::detail {
 
 std::string UndoPathFor(const std::string &bookPath);
 
-/// Applies and deletes the undo file that a failed write left. No undo file, or one that a
-/// write in progress elsewhere holds locked, leaves the book alone. Fails when the undo file
-/// is there but cannot be applied: the book may then hold a write that was not confirmed.
-Result<void> RecoverBook(FileApi &files, const std::string &bookPath);
+/// How long a write waits for another copy's write to the same book.
+inline constexpr int kBookLockWaitMs = 2000;
 
-/// Writes one record at offset of an open book: over an existing record, or at the end (the
-/// end being its whole records).
+/// Takes the book's write lock, waiting up to kBookLockWaitMs when wait is set; then the
+/// size is read afresh. Fails WriteFailed (EWOULDBLOCK) when the lock stays taken, Missing
+/// when the book was deleted meanwhile.
+Result<void> LockBook(OpenFile &book, bool wait);
+
+/// Applies or sets aside the undo file that a failed write left for the book open (and
+/// locked) as book. No undo file, a foreign file of that name, or one that a write in
+/// progress holds locked leaves the book alone. Fails when the undo file is ours but can
+/// neither be applied nor set aside.
+Result<void> RecoverBook(OpenFile &book, const std::string &bookPath,
+                         const StaleUndoHandler &onStale);
+
+/// RecoverBook for an opening that takes no lock: only when an undo file is there, and only
+/// when no write holds the book; never waits.
+Result<void> RecoverBeforeReading(FileApi &files, const std::string &bookPath,
+                                  const StaleUndoHandler &onStale);
+
+/// Deletes the undo file of a book deleted, when it is one of ours.
+void DropUndoOf(FileApi &files, const std::string &bookPath);
+
+/// Writes bytes at offset of an open book whose lock is held: one record over an existing
+/// record, or whole records at the end (over a trailing part shorter than a record), as one
+/// write. A failure leaves the book's bytes exactly as they were.
 Result<void> GuardedWrite(const OpenFile &book, const std::string &bookPath, std::int64_t offset,
-                          const BookRecordBytes &bytes);
+                          std::span<const std::uint8_t> bytes);
+
+/// The digest of the book's bytes [0, size) apart from [skipFrom, skipTo): what an undo file
+/// records of the book outside the bytes written. -errno on a read failure.
+std::int64_t DigestOutside(const OpenFile &book, std::int64_t size, std::int64_t skipFrom,
+                           std::int64_t skipTo, std::uint64_t &digest);
+
+/// The folder that holds a path, synced; gives 0 or -errno.
+int SyncFolderOf(FileApi &files, const std::string &path);
 
 } // namespace phonebook::detail

@@ -108,6 +108,21 @@ std::string Cp1251ToUtf8(std::string_view bytes)
     return out;
 }
 
+bool IsUtf8(std::string_view text)
+{
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        if (!nextUtf8(text, pos))
+            return false;
+    }
+    return true;
+}
+
+std::string FileNameText(std::string_view name)
+{
+    return IsUtf8(name) ? std::string(name) : Cp1251ToUtf8(name);
+}
+
 std::optional<std::string> Utf8ToCp1251(std::string_view utf8)
 {
     std::string out;

@@ -18,7 +18,10 @@ char32_t Cp1251ToUnicode(unsigned char byte);
 std::optional<unsigned char> UnicodeToCp1251(char32_t character);
 
 /// Whether a character can be stored in the phone book's files.
-inline bool IsCp1251Char(char32_t character) { return UnicodeToCp1251(character).has_value(); }
+inline bool IsCp1251Char(char32_t character)
+{
+    return UnicodeToCp1251(character).has_value();
+}
 
 /// Windows-1251 bytes to UTF-8; never fails.
 std::string Cp1251ToUtf8(std::string_view bytes);
@@ -27,7 +30,17 @@ std::string Cp1251ToUtf8(std::string_view bytes);
 /// character that Windows-1251 cannot hold.
 std::optional<std::string> Utf8ToCp1251(std::string_view utf8);
 
+/// Whether the bytes are valid UTF-8 (strict: no overlong forms, no surrogates).
+bool IsUtf8(std::string_view text);
+
+/// A file name as text: itself when it is UTF-8, else its bytes read as Windows-1251, the
+/// code page of the older Windows machines such names come from.
+std::string FileNameText(std::string_view name);
+
 /// Whether every character of a UTF-8 text can be stored.
-inline bool CanStoreText(std::string_view utf8) { return Utf8ToCp1251(utf8).has_value(); }
+inline bool CanStoreText(std::string_view utf8)
+{
+    return Utf8ToCp1251(utf8).has_value();
+}
 
 } // namespace phonebook

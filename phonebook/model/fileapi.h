@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,6 +13,7 @@ enum class OpenMode {
     CreateNew,        ///< a new empty file; fails with EEXIST when the name is taken
     CreateOrTruncate, ///< a new file, or an existing one emptied; symbolic links are not followed
     Folder,           ///< a folder, only to sync it
+    ReadOnly,         ///< an existing file, for reading only
 };
 
 struct FileStat {
@@ -50,6 +52,28 @@ public:
     /// The names of a folder's entries in the order the file system gives them, without "."
     /// and "..".
     virtual int listFolder(const std::string &path, std::vector<std::string> &names) = 0;
+    /// Where the next bytes that are not a hole begin at or after offset (SEEK_DATA); -ENXIO
+    /// when only a hole follows. A hint: without it every byte is taken to be data.
+    virtual std::int64_t nextData(int fd, std::int64_t offset)
+    {
+        (void)fd;
+        return offset;
+    }
+    /// A second name for a file; -EEXIST when the new name is taken, which is never replaced.
+    virtual int link(const std::string &from, const std::string &to)
+    {
+        (void)from;
+        (void)to;
+        return -ENOSYS;
+    }
+    /// A new empty file, for reading and writing, at prefix followed by a few characters
+    /// chosen so that the name is free (never an existing file opened); its path goes to path.
+    virtual int createUnique(const std::string &prefix, std::string &path)
+    {
+        (void)prefix;
+        (void)path;
+        return -ENOSYS;
+    }
 };
 
 /// The real file system (POSIX calls, retried on EINTR).
@@ -67,6 +91,9 @@ public:
     int rename(const std::string &from, const std::string &to) override;
     int unlink(const std::string &path) override;
     int listFolder(const std::string &path, std::vector<std::string> &names) override;
+    std::int64_t nextData(int fd, std::int64_t offset) override;
+    int link(const std::string &from, const std::string &to) override;
+    int createUnique(const std::string &prefix, std::string &path) override;
 };
 
 /// One shared instance of the real file system.

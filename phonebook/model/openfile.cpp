@@ -4,7 +4,10 @@
 
 namespace phonebook::detail {
 
-StorageError refused(StorageFailure failure) { return StorageError{failure, {}}; }
+StorageError refused(StorageFailure failure)
+{
+    return StorageError{failure, {}};
+}
 
 StorageError systemError(StorageFailure failure, std::int64_t negativeErrno)
 {

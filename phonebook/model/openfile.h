@@ -40,6 +40,8 @@ public:
     FileApi &files() const { return *m_files; }
 
     int close() { return m_files->close(std::exchange(m_fd, -1)); }
+    /// Reads stat() afresh (another process may have changed the file); 0 or -errno.
+    int restat() { return m_files->fstat(m_fd, m_stat); }
 
 private:
     OpenFile(FileApi &files, int fd) : m_files(&files), m_fd(fd) {}

@@ -1,6 +1,7 @@
 #include "model/fileapi.h"
 
 #include <cerrno>
+#include <random>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,8 +12,7 @@ namespace phonebook {
 
 namespace {
 
-template <typename Call>
-auto retried(Call call)
+template <typename Call> auto retried(Call call)
 {
     for (;;) {
         const auto result = call();
@@ -52,6 +52,9 @@ int PosixFileApi::open(const std::string &path, OpenMode mode)
         break;
     case OpenMode::Folder:
         flags |= O_RDONLY | O_DIRECTORY;
+        break;
+    case OpenMode::ReadOnly:
+        flags |= O_RDONLY | O_NONBLOCK;
         break;
     }
     return retried([&] { return ::open(path.c_str(), flags, 0666); });
@@ -136,6 +139,38 @@ int PosixFileApi::listFolder(const std::string &path, std::vector<std::string> &
     }
     ::closedir(dir);
     return -error;
+}
+
+std::int64_t PosixFileApi::nextData(int fd, std::int64_t offset)
+{
+    const off_t at = ::lseek(fd, offset, SEEK_DATA);
+    return at < 0 ? -errno : at;
+}
+
+int PosixFileApi::link(const std::string &from, const std::string &to)
+{
+    return ::link(from.c_str(), to.c_str()) == 0 ? 0 : -errno;
+}
+
+int PosixFileApi::createUnique(const std::string &prefix, std::string &path)
+{
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    static std::mt19937_64 random{std::random_device{}() ^ static_cast<std::uint64_t>(::getpid())};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = prefix;
+        for (int i = 0; i < 8; ++i)
+            name += kLetters[random() % (sizeof kLetters - 1)];
+        // O_EXCL: a name taken, also by a symbolic link, is never opened.
+        const int fd = retried([&] {
+            return ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        });
+        if (fd != -EEXIST) {
+            if (fd >= 0)
+                path = std::move(name);
+            return fd;
+        }
+    }
+    return -EEXIST;
 }
 
 FileApi &SystemFileApi()

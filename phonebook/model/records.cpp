@@ -29,7 +29,10 @@ void writeField(std::uint8_t *field, std::string_view bytes)
     std::memcpy(field + 1, bytes.data(), bytes.size());
 }
 
-StorageError refused(StorageFailure failure) { return StorageError{failure, {}}; }
+StorageError refused(StorageFailure failure)
+{
+    return StorageError{failure, {}};
+}
 
 } // namespace
 

@@ -20,6 +20,9 @@ enum class StorageFailure {
     BadName,       ///< a book name that is empty or holds a forbidden character
     AlreadyExists, ///< a book of that name exists already
     DeleteFailed,
+    RecordChanged, ///< the record is no longer the one read: the book was changed from outside
+    TooLarge,      ///< a file bigger than it can sanely be
+    AmbiguousName, ///< a name not in UTF-8 reads as the name of another file of the folder
 };
 
 struct StorageError {
@@ -32,8 +35,7 @@ struct StorageError {
 };
 
 /// A value or the reason there is none.
-template <typename T>
-class [[nodiscard]] Result {
+template <typename T> class [[nodiscard]] Result {
 public:
     Result(T value) : m_state(std::in_place_index<0>, std::move(value)) {}
     Result(StorageError error) : m_state(std::in_place_index<1>, std::move(error)) {}
@@ -51,8 +53,7 @@ private:
 };
 
 /// Success, or the reason of the failure.
-template <>
-class [[nodiscard]] Result<void> {
+template <> class [[nodiscard]] Result<void> {
 public:
     Result() = default;
     Result(StorageError error) : m_error(std::move(error)) {}

@@ -19,9 +19,25 @@ using namespace detail;
 namespace {
 
 // Beside the configuration, so that the rename stays within one file system.
-constexpr std::string_view kConfigTempName = "Config.cfg.new";
+constexpr std::string_view kConfigTempPrefix = "Config.cfg.new-";
 // Records per read of a search: about 68 KiB, a few system calls per megabyte.
 constexpr std::int64_t kRecordsPerRead = 128;
+
+// "Config.cfg" written over in place, for a folder where no new file can be made: the record
+// first and then the rest cut off, so that a failure part-way leaves as much of the old file
+// as it can; every step checked, synced.
+Result<void> rewriteInPlace(const OpenFile &file, const ConfigBytes &bytes)
+{
+    if (const auto rc = writeFull(file, bytes.data(), bytes.size(), 0); rc < 0)
+        return systemError(StorageFailure::WriteFailed, rc);
+    if (file.size() > kConfigRecordSize) {
+        if (const int rc = file.files().ftruncate(file.fd(), kConfigRecordSize); rc < 0)
+            return systemError(StorageFailure::WriteFailed, rc);
+    }
+    if (const int rc = file.files().fsync(file.fd()); rc < 0)
+        return systemError(StorageFailure::WriteFailed, rc);
+    return {};
+}
 
 bool endsWithBookExtension(std::string_view name)
 {
@@ -126,16 +142,6 @@ std::optional<std::string> storedForm(std::string_view value)
     return bytes;
 }
 
-// A book, opened after any write that failed on it earlier has been undone.
-Result<OpenFile> openBook(FileApi &files, const std::string &bookPath)
-{
-    if (unusablePath(bookPath))
-        return systemError(StorageFailure::Missing, -ENOENT);
-    if (auto recovered = RecoverBook(files, bookPath); !recovered)
-        return recovered.error();
-    return OpenFile::open(files, bookPath, OpenMode::ReadWrite);
-}
-
 } // namespace
 
 Storage::Storage(std::string baseFolder, FileApi &files)
@@ -143,16 +149,73 @@ Storage::Storage(std::string baseFolder, FileApi &files)
 {
 }
 
-std::string Storage::DataFolder() const { return m_baseFolder + "/Data"; }
+std::string Storage::DataFolder() const
+{
+    return m_baseFolder + "/Data";
+}
 
 std::string Storage::BookPathFor(std::string_view listedName) const
 {
     return DataFolder() + "/" + std::string(listedName);
 }
 
+std::string Storage::ResolveBookPath(const std::string &bookPath) const
+{
+    FileStat entry;
+    if (m_files.lstat(bookPath, entry) == 0)
+        return bookPath;
+    const auto stored = Utf8ToCp1251(bookPath);
+    if (!stored || *stored == bookPath)
+        return bookPath;
+    if (m_files.lstat(*stored, entry) == 0)
+        return *stored;
+    // The folder as it is named now, in UTF-8, and the file's name as stored.
+    const auto slash = bookPath.rfind('/');
+    if (slash != std::string::npos) {
+        const std::string mixed =
+            bookPath.substr(0, slash + 1) + *Utf8ToCp1251(bookPath.substr(slash + 1));
+        if (m_files.lstat(mixed, entry) == 0)
+            return mixed;
+    }
+    return bookPath;
+}
+
+// Any write that failed on the book earlier is undone first, where no write holds it now.
+Result<OpenFile> Storage::openForReading(const std::string &bookPath) const
+{
+    if (unusablePath(bookPath))
+        return systemError(StorageFailure::Missing, -ENOENT);
+    const std::string path = ResolveBookPath(bookPath);
+    if (auto recovered = RecoverBeforeReading(m_files, path, m_onStaleUndo); !recovered)
+        return recovered.error();
+    return OpenFile::open(m_files, path, OpenMode::ReadWrite);
+}
+
+// Locked, any failed write undone, and its size read afresh.
+Result<OpenFile> Storage::openForWriting(const std::string &bookPath, std::string &path) const
+{
+    if (unusablePath(bookPath))
+        return systemError(StorageFailure::Missing, -ENOENT);
+    path = ResolveBookPath(bookPath);
+    auto file = OpenFile::open(m_files, path, OpenMode::ReadWrite);
+    if (!file)
+        return file.error();
+    if (auto locked = LockBook(file.value(), true); !locked)
+        return locked.error();
+    if (auto recovered = RecoverBook(file.value(), path, m_onStaleUndo); !recovered)
+        return recovered.error();
+    return file;
+}
+
 Result<TConfigRecord> Storage::MakeConfig(std::string_view listedName) const
 {
-    TConfigRecord config{BookPathFor(listedName), std::string(listedName)};
+    const std::string text = FileNameText(listedName);
+    if (text != listedName) {
+        FileStat entry;
+        if (m_files.lstat(BookPathFor(text), entry) != -ENOENT)
+            return refused(StorageFailure::AmbiguousName);
+    }
+    TConfigRecord config{BookPathFor(text), text};
     if (auto bytes = EncodeConfigRecord(config); !bytes)
         return bytes.error();
     return config;
@@ -180,29 +243,32 @@ Result<void> Storage::WriteConfig(const TConfigRecord &config) const
         return bytes.error();
     const std::string data = DataFolder();
     const std::string target = data + "/" + std::string(kConfigName);
-    const std::string temp = data + "/" + std::string(kConfigTempName);
 
     // An existing "Config.cfg" that could not be written in place (write-protected, a folder)
     // is left alone, as writing it in place would have failed.
-    {
-        auto existing = OpenFile::open(m_files, target, OpenMode::ReadWrite);
-        if (!existing && existing.error().failure != StorageFailure::Missing)
-            return existing.error();
-    }
+    auto existing = OpenFile::open(m_files, target, OpenMode::ReadWrite);
+    if (!existing && existing.error().failure != StorageFailure::Missing)
+        return existing.error();
 
-    auto file = OpenFile::open(m_files, temp, OpenMode::CreateOrTruncate);
-    if (!file)
-        return file.error();
+    // A fresh name: a file there already (a leftover, or a link to some other file) is never
+    // opened, so never written through.
+    std::string temp;
+    const int fd = m_files.createUnique(data + "/" + std::string(kConfigTempPrefix), temp);
+    if (fd < 0) {
+        if (existing && (fd == -EACCES || fd == -EPERM || fd == -EROFS))
+            return rewriteInPlace(existing.value(), bytes.value());
+        return openError(fd);
+    }
+    OpenFile file = OpenFile::adopt(m_files, fd);
     const auto abandon = [&](std::int64_t rc) {
         m_files.unlink(temp);
         return systemError(StorageFailure::WriteFailed, rc);
     };
-    if (const auto rc = writeFull(file.value(), bytes.value().data(), bytes.value().size(), 0);
-        rc < 0)
+    if (const auto rc = writeFull(file, bytes.value().data(), bytes.value().size(), 0); rc < 0)
         return abandon(rc);
-    if (const int rc = m_files.fsync(file.value().fd()); rc < 0)
+    if (const int rc = m_files.fsync(file.fd()); rc < 0)
         return abandon(rc);
-    if (const int rc = file.value().close(); rc < 0)
+    if (const int rc = file.close(); rc < 0)
         return abandon(rc);
     if (const int rc = m_files.rename(temp, target); rc < 0)
         return abandon(rc);
@@ -219,7 +285,9 @@ Result<void> Storage::WriteConfig(const TConfigRecord &config) const
 bool Storage::ConfigExists() const
 {
     FileStat st;
-    return m_files.lstat(DataFolder() + "/" + std::string(kConfigName), st) == 0;
+    const int rc = m_files.lstat(DataFolder() + "/" + std::string(kConfigName), st);
+    // Only a missing file locks the book's buttons; a check that fails could be wrong.
+    return rc != -ENOENT && rc != -ENOTDIR;
 }
 
 Result<void> Storage::DeleteConfig() const
@@ -268,14 +336,15 @@ Result<void> Storage::DeleteBook(std::string_view listedName) const
     const std::string path = BookPathFor(listedName);
     if (const int rc = m_files.unlink(path); rc < 0)
         return systemError(StorageFailure::DeleteFailed, rc);
-    // What a failed write left for this book would only mislead a later book of the name.
-    m_files.unlink(UndoPathFor(path));
+    // What a failed write left for this book would only mislead a later book of the name;
+    // a file of someone else's under that name stays.
+    DropUndoOf(m_files, path);
     return {};
 }
 
 Result<std::int32_t> Storage::RecordCount(const std::string &bookPath) const
 {
-    auto file = openBook(m_files, bookPath);
+    auto file = openForReading(bookPath);
     if (!file)
         return file.error();
     return reachableRecords(file.value().size());
@@ -283,7 +352,7 @@ Result<std::int32_t> Storage::RecordCount(const std::string &bookPath) const
 
 Result<TBookRecord> Storage::ReadBookRecord(const std::string &bookPath, std::int32_t index) const
 {
-    auto file = openBook(m_files, bookPath);
+    auto file = openForReading(bookPath);
     if (!file)
         return file.error();
     if (index < 0)
@@ -304,14 +373,14 @@ Result<void> Storage::WriteBookRecord(const std::string &bookPath, std::int32_t 
     const auto bytes = EncodeBookRecord(record);
     if (!bytes)
         return bytes.error();
-    auto file = openBook(m_files, bookPath);
+    std::string path;
+    auto file = openForWriting(bookPath, path);
     if (!file)
         return file.error();
     const std::int64_t count = file.value().size() / kBookRecordSize;
     if (index < 0 || index > count)
         return refused(StorageFailure::NoSuchRecord);
-    return GuardedWrite(file.value(), bookPath, std::int64_t{index} * kBookRecordSize,
-                        bytes.value());
+    return GuardedWrite(file.value(), path, std::int64_t{index} * kBookRecordSize, bytes.value());
 }
 
 Result<void> Storage::AppendBookRecord(const std::string &bookPath, const TBookRecord &record) const
@@ -319,19 +388,82 @@ Result<void> Storage::AppendBookRecord(const std::string &bookPath, const TBookR
     const auto bytes = EncodeBookRecord(record);
     if (!bytes)
         return bytes.error();
-    auto file = openBook(m_files, bookPath);
+    std::string path;
+    auto file = openForWriting(bookPath, path);
     if (!file)
         return file.error();
     // Over a trailing part shorter than a record, if there is one.
-    return GuardedWrite(file.value(), bookPath,
-                        file.value().size() / kBookRecordSize * kBookRecordSize, bytes.value());
+    return GuardedWrite(file.value(), path, file.value().size() / kBookRecordSize * kBookRecordSize,
+                        bytes.value());
+}
+
+Result<void> Storage::AppendBookRecords(const std::string &bookPath,
+                                        std::span<const TBookRecord> records) const
+{
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(records.size() * kBookRecordSize);
+    for (const TBookRecord &record : records) {
+        const auto encoded = EncodeBookRecord(record);
+        if (!encoded)
+            return encoded.error();
+        bytes.insert(bytes.end(), encoded.value().begin(), encoded.value().end());
+    }
+    std::string path;
+    auto file = openForWriting(bookPath, path);
+    if (!file)
+        return file.error();
+    if (bytes.empty())
+        return {};
+    return GuardedWrite(file.value(), path, file.value().size() / kBookRecordSize * kBookRecordSize,
+                        bytes);
+}
+
+Result<void> Storage::ReplaceBookRecord(const std::string &bookPath, std::int32_t index,
+                                        const TBookRecord &expected,
+                                        const TBookRecord &record) const
+{
+    const auto bytes = EncodeBookRecord(record);
+    if (!bytes)
+        return bytes.error();
+    std::string path;
+    auto file = openForWriting(bookPath, path);
+    if (!file)
+        return file.error();
+    // Under the lock, so that no other copy of the program changes it between check and write.
+    if (index < 0 || index >= file.value().size() / kBookRecordSize)
+        return refused(StorageFailure::RecordChanged);
+    BookRecordBytes now{};
+    const auto got =
+        readFull(file.value(), now.data(), now.size(), std::int64_t{index} * kBookRecordSize);
+    if (got < 0)
+        return systemError(StorageFailure::ReadFailed, got);
+    if (got != kBookRecordSize || DecodeBookRecord(now) != expected)
+        return refused(StorageFailure::RecordChanged);
+    return GuardedWrite(file.value(), path, std::int64_t{index} * kBookRecordSize, bytes.value());
+}
+
+Result<std::vector<std::uint8_t>> Storage::ReadDataFile(std::string_view name,
+                                                        std::int64_t maxBytes) const
+{
+    // Read-only and without waiting: a FIFO opens at once and is refused as no plain file.
+    auto file = OpenFile::open(m_files, DataFolder() + "/" + std::string(name), OpenMode::ReadOnly);
+    if (!file)
+        return file.error();
+    if (file.value().size() > maxBytes)
+        return refused(StorageFailure::TooLarge);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.value().size()));
+    const auto got = readFull(file.value(), bytes.data(), bytes.size(), 0);
+    if (got < 0)
+        return systemError(StorageFailure::ReadFailed, got);
+    bytes.resize(static_cast<std::size_t>(got));
+    return bytes;
 }
 
 SearchOutcome Storage::SearchBook(const std::string &bookPath, SearchField field,
                                   std::string_view value) const
 {
     SearchOutcome outcome;
-    auto file = openBook(m_files, bookPath);
+    auto file = openForReading(bookPath);
     if (!file) {
         outcome.error = file.error();
         return outcome;
@@ -355,7 +487,7 @@ Result<std::optional<FoundRecord>> Storage::FindBySurname(const std::string &boo
                                                           std::string_view surname,
                                                           std::int32_t startIndex) const
 {
-    auto file = openBook(m_files, bookPath);
+    auto file = openForReading(bookPath);
     if (!file)
         return file.error();
     const auto wanted = storedForm(surname);

@@ -5,12 +5,18 @@
 #include "model/result.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace phonebook {
+
+namespace detail {
+class OpenFile;
+}
 
 /// The data folder's configuration file, the books' extension, and the characters a book's
 /// name may not hold.
@@ -35,6 +41,16 @@ struct FoundRecord {
     bool operator==(const FoundRecord &) const = default;
 };
 
+/// An undo file left by an interrupted write that found its book changed by someone else
+/// since (a backup restored, a copy, another program): it is not applied but kept, renamed.
+struct StaleUndo {
+    std::string bookPath;
+    std::string setAsidePath;
+
+    bool operator==(const StaleUndo &) const = default;
+};
+using StaleUndoHandler = std::function<void(const StaleUndo &)>;
+
 /// The data folder "Data" of BaseFolder with "Config.cfg" and the books "*.dm".
 ///
 /// All texts, paths and names are UTF-8; the files hold Windows-1251, converted here. Every
@@ -46,6 +62,14 @@ public:
     explicit Storage(std::string baseFolder, FileApi &files = SystemFileApi());
 
     const std::string &BaseFolder() const { return m_baseFolder; }
+
+    /// Called once for each undo file set aside, by the operation that found it stale; the
+    /// operation itself goes on.
+    void SetStaleUndoHandler(StaleUndoHandler handler) { m_onStaleUndo = std::move(handler); }
+
+    /// The file a BookPath names: its UTF-8 form when that exists, else the Windows-1251 bytes
+    /// it is stored as (a name that is not UTF-8, chosen by MakeConfig), else the path itself.
+    std::string ResolveBookPath(const std::string &bookPath) const;
     /// BaseFolder + "/Data".
     std::string DataFolder() const;
     /// BaseFolder + "/Data/" + a listed file name.
@@ -53,18 +77,22 @@ public:
 
     /// The configuration that chooses a listed book: BookPath is BookPathFor(listedName),
     /// BookName the name. Refused (PathTooLong, Unencodable) when either does not fit the file.
+    /// A name that is not UTF-8 goes in as the text its bytes are in Windows-1251, so the file
+    /// holds those bytes; refused (AmbiguousName) when a file named that text is in the folder.
     Result<TConfigRecord> MakeConfig(std::string_view listedName) const;
 
     /// The first 202 bytes of "Config.cfg". Fails (Missing, CannotOpen, ShortConfig, ReadFailed).
     Result<TConfigRecord> ReadConfig() const;
 
-    /// Replaces "Config.cfg" with one record, atomically: a temporary file in the data folder,
-    /// written, synced and renamed over the old one, then the folder synced (a failure of that
-    /// last sync does not undo the save, as in SQLite). Texts that do not fit are refused
-    /// before anything is touched; any failure leaves the old file whole.
+    /// Replaces "Config.cfg" with one record, atomically: a temporary file of a fresh name in
+    /// the data folder, written, synced and renamed over the old one, then the folder synced (a
+    /// failure of that last sync does not undo the save, as in SQLite). Texts that do not fit
+    /// are refused before anything is touched; any failure leaves the old file whole. In a
+    /// folder where no file can be made, an existing "Config.cfg" is rewritten in place.
     Result<void> WriteConfig(const TConfigRecord &config) const;
 
-    /// Whether an entry named "Config.cfg", of any kind, is in the data folder.
+    /// Whether an entry named "Config.cfg", of any kind, is in the data folder. Only "no such
+    /// file" says no: a check that fails otherwise says yes.
     bool ConfigExists() const;
 
     /// Deletes "Config.cfg"; callers may ignore the result.
@@ -79,7 +107,8 @@ public:
     /// name taken already (AlreadyExists): an existing book is never emptied.
     Result<void> CreateBook(std::string_view name) const;
 
-    /// Deletes a listed book; reports DeleteFailed with the platform's reason.
+    /// Deletes a listed book (its own bytes, as listed); reports DeleteFailed with the
+    /// platform's reason.
     Result<void> DeleteBook(std::string_view listedName) const;
 
     /// The whole number of 546-byte records in the book.
@@ -98,10 +127,29 @@ public:
     /// Writes the record at byte 546 x record count of an existing book (a missing book is not
     /// created) and syncs it. A failed write cuts the book back to its whole records.
     ///
-    /// Both writes keep an undo file beside the book ("<book>.undo") until the record is
+    /// Every write holds an exclusive lock on the book from reading its size to confirming
+    /// the record, and waits about two seconds for another copy's write to end. Reads take no
+    /// lock. Writes keep an undo file beside the book ("<book>.undo") until the record is
     /// synced; should a failed write not be put back at once, the next opening of the book by
-    /// any operation puts it back.
+    /// any operation puts it back, if the book is as the write could have left it.
     Result<void> AppendBookRecord(const std::string &bookPath, const TBookRecord &record) const;
+
+    /// Appends the records at byte 546 x record count of an existing book as one write, under
+    /// one undo file: either all of them are in the book and synced, or (a failure) the book is
+    /// as it was. Texts Windows-1251 cannot hold refuse the whole batch before the book is
+    /// opened; an empty batch writes nothing.
+    Result<void> AppendBookRecords(const std::string &bookPath,
+                                   std::span<const TBookRecord> records) const;
+
+    /// WriteBookRecord over an existing record, only while it is still expected (the record
+    /// read before, compared as text): RecordChanged when the book no longer holds it there.
+    Result<void> ReplaceBookRecord(const std::string &bookPath, std::int32_t index,
+                                   const TBookRecord &expected, const TBookRecord &record) const;
+
+    /// The whole of a file of the data folder (the icon, the sound), read without waiting:
+    /// refused (CannotOpen) unless it is a plain file, and (TooLarge) above maxBytes.
+    Result<std::vector<std::uint8_t>> ReadDataFile(std::string_view name,
+                                                   std::int64_t maxBytes) const;
 
     /// Every record whose field equals value exactly (same characters, case and blanks
     /// counting), one pass in file order. A value Windows-1251 cannot hold matches nothing.
@@ -115,8 +163,13 @@ public:
                                                      std::int32_t startIndex) const;
 
 private:
+    Result<detail::OpenFile> openForReading(const std::string &bookPath) const;
+    /// Also gives the path of the file opened.
+    Result<detail::OpenFile> openForWriting(const std::string &bookPath, std::string &path) const;
+
     std::string m_baseFolder;
     FileApi &m_files;
+    StaleUndoHandler m_onStaleUndo;
 };
 
 } // namespace phonebook

@@ -45,6 +45,14 @@ inline const QString kPathTooLong = QStringLiteral(
     "Путь к книге длиннее 100 символов и не поместится в настройки. Перенесите программу в "
     "папку с более коротким путём или выберите книгу с более коротким именем.");
 inline const QString kCannotWriteConfig = QStringLiteral("Не удалось записать файл %1: %2");
+inline const QString kRecordChanged = QStringLiteral(
+    "Запись изменена другой программой!!!Ничего не сохранено, найдите запись заново!!!");
+inline const QString kAmbiguousBookName = QStringLiteral(
+    "Имя файла %1 записано не в UTF-8 и совпадает с именем другой книги в папке Data. Выбрать "
+    "его нельзя: переименуйте файл. Удалить его можно.");
+inline const QString kStaleUndoSetAside = QStringLiteral(
+    "Книга %1 была изменена другой программой после сбоя записи. Незавершённая запись не "
+    "отменена; сведения для её отмены сохранены в файле %2.");
 inline const QString kTextNotStorable =
     QStringLiteral("Текст содержит символы, которые нельзя сохранить в книге.");
 
@@ -112,6 +120,12 @@ inline QString storageFailureClause(const StorageError &error)
         return QStringLiteral("недопустимое имя");
     case StorageFailure::AlreadyExists:
         return QStringLiteral("файл уже существует");
+    case StorageFailure::RecordChanged:
+        return QStringLiteral("запись изменена другой программой");
+    case StorageFailure::TooLarge:
+        return QStringLiteral("файл слишком велик");
+    case StorageFailure::AmbiguousName:
+        return QStringLiteral("имя совпадает с именем другого файла");
     case StorageFailure::DeleteFailed:
         break;
     }
@@ -120,6 +134,13 @@ inline QString storageFailureClause(const StorageError &error)
 
 // Start-up.
 inline const QString kCannotLoadIcon = QStringLiteral("Не удалось загрузить значок %1: %2");
+/// Why the icon file was not read at all, as the clause that goes on after kCannotLoadIcon.
+inline QString iconFileClause(const StorageError &error)
+{
+    if (error.failure == StorageFailure::CannotOpen && !error.system)
+        return QStringLiteral("это не обычный файл");
+    return storageFailureClause(error);
+}
 /// Why the window icon could not be read, as the clause that goes on after kCannotLoadIcon.
 inline QString imageFailureClause(QImageReader::ImageReaderError error)
 {

@@ -11,16 +11,22 @@
 #include "ui/utf8.h"
 #include "ui_tform1.h"
 
+#include "model/cp1251.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QBuffer>
+#include <QByteArray>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QIcon>
+#include <QImage>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QStyle>
@@ -28,6 +34,19 @@
 
 namespace phonebook {
 namespace {
+
+// An icon is a few kilobytes; anything near this is no icon.
+constexpr std::int64_t kMaxIconBytes = 16 << 20;
+
+// A path as the user reads it: each part shown as UTF-8, or as Windows-1251 where it is not.
+QString shownPath(const std::string &path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return qs(FileNameText(path));
+    return qs(FileNameText(path.substr(0, slash))) + QLatin1Char('/') +
+           qs(FileNameText(path.substr(slash + 1)));
+}
 
 // Qt reports a plain QWidget window as a "client" area; these two are windows.
 QAccessibleInterface *windowRole(const QString &className, QObject *object)
@@ -279,17 +298,31 @@ void TForm1::FormCreate()
     }
     m_baseFolder = QDir::currentPath();
     m_storage.emplace(std8(m_baseFolder), m_files);
+    m_storage->SetStaleUndoHandler([this](const StaleUndo &stale) { reportStaleUndo(stale); });
     m_ui->ListBox1->clear();
 
     // A failing icon or sound is reported, and start-up goes on: the list and the
     // configuration matter more to the user than either.
     const QString data = m_baseFolder + QStringLiteral("/Data/");
-    QImageReader icon(data + resources::kIconFile);
-    if (icon.read().isNull())
+    // Read only when a plain file of a sane size: a FIFO or a device there never blocks the
+    // start, nor fills the memory.
+    const Result<std::vector<std::uint8_t>> iconBytes =
+        m_storage->ReadDataFile(std8(resources::kIconFile), kMaxIconBytes);
+    if (!iconBytes) {
         error(texts::kCannotLoadIcon.arg(data + resources::kIconFile,
-                                         texts::imageFailureClause(icon.error())));
-    else
-        setWindowIcon(QIcon(data + resources::kIconFile));
+                                         texts::iconFileClause(iconBytes.error())));
+    } else {
+        QByteArray bytes(reinterpret_cast<const char *>(iconBytes.value().data()),
+                         static_cast<qsizetype>(iconBytes.value().size()));
+        QBuffer buffer(&bytes);
+        QImageReader icon(&buffer);
+        const QImage image = icon.read();
+        if (image.isNull())
+            error(texts::kCannotLoadIcon.arg(data + resources::kIconFile,
+                                             texts::imageFailureClause(icon.error())));
+        else
+            setWindowIcon(QIcon(QPixmap::fromImage(image)));
+    }
     const QString sound = data + resources::kSoundFile;
     if (const std::optional<desktop::SoundFailure> failure = m_desktop.playSound(sound))
         error(texts::kCannotPlaySound.arg(texts::soundFailureClause(*failure, sound)));
@@ -387,8 +420,12 @@ void TForm1::watchDataFolder()
     QStringList watched = m_watcher->directories();
     if (!watched.contains(m_baseFolder))
         m_watcher->addPath(m_baseFolder);
+    // A watch follows the folder it was set on, also after it is moved away, and "Data" may
+    // name another folder by now: the watch is set anew on whatever the name gives.
+    if (watched.contains(data))
+        m_watcher->removePath(data);
     const bool dataIsFolder = QFileInfo(data).isDir();
-    if (dataIsFolder && !watched.contains(data))
+    if (dataIsFolder)
         m_watcher->addPath(data);
     watched = m_watcher->directories();
     m_watching = watched.contains(m_baseFolder) && (!dataIsFolder || watched.contains(data));
@@ -400,6 +437,13 @@ void TForm1::enableBookButtons(std::initializer_list<QPushButton *> buttons)
         button->setEnabled(true);
     // The poll takes them back at once if "Config.cfg" is missing.
     arm(m_timer5);
+}
+
+void TForm1::reportStaleUndo(const StaleUndo &stale)
+{
+    const QString text =
+        texts::kStaleUndoSetAside.arg(shownPath(stale.bookPath), shownPath(stale.setAsidePath));
+    QTimer::singleShot(0, this, [this, text] { warn(text); });
 }
 
 bool TForm1::readConfig()

@@ -127,6 +127,8 @@ private:
     void watchDataFolder();
     void enableBookButtons(std::initializer_list<QPushButton *> buttons);
     bool readConfig();
+    /// Told by the storage from inside an operation; shown once that operation is over.
+    void reportStaleUndo(const StaleUndo &stale);
     /// The edit page's scan: shows the next record from startIndex with the surname asked
     /// for; false while there is none (the timer looks again on its next tick).
     bool showNextMatch(std::int32_t startIndex);
@@ -142,6 +144,8 @@ private:
     QString m_baseFolder;
     TConfigRecord m_config;
     int m_lookupPosition = 0;
+    /// The record as read for the edit page, which "Сохранить" may only write over.
+    TBookRecord m_shownRecord;
     int m_shownCount = 0;
     bool m_memo1Empty = false;
     bool m_watching = false;

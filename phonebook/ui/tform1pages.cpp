@@ -8,13 +8,30 @@
 #include "ui/utf8.h"
 #include "ui_tform1.h"
 
+#include "model/cp1251.h"
+
 #include <QApplication>
+#include <QByteArray>
+#include <QListWidgetItem>
 #include <QTextCursor>
 #include <QTimer>
 
 namespace phonebook {
 
 using desktop::widgets::arm;
+
+namespace {
+
+// Where a book list entry keeps the file name's own bytes.
+constexpr int kEntryBytesRole = Qt::UserRole + 1;
+
+std::string entryBytes(const QListWidgetItem *item)
+{
+    const QVariant bytes = item->data(kEntryBytesRole);
+    return bytes.isValid() ? bytes.toByteArray().toStdString() : std8(item->text());
+}
+
+} // namespace
 
 void TForm1::showRecord(const RecordFields &fields, const TBookRecord &record)
 {
@@ -212,6 +229,7 @@ bool TForm1::showNextMatch(std::int32_t startIndex)
     if (!found || !found.value())
         return false;
     showRecord(m_editEdits, found.value()->record);
+    m_shownRecord = found.value()->record;
     m_lookupPosition = found.value()->index + 1;
     ++m_shownCount;
     return true;
@@ -264,12 +282,17 @@ void TForm1::Button8Click()
         warn(texts::kSettingsNotSaved);
         return;
     }
-    const Result<void> written =
-        m_storage->WriteBookRecord(m_config.BookPath, m_lookupPosition - 1, record);
+    // Another program may have changed the book since the record was shown.
+    const Result<void> written = m_storage->ReplaceBookRecord(
+        m_config.BookPath, m_lookupPosition - 1, m_shownRecord, record);
     if (!written) {
-        warnRefused(written.error(), texts::kSettingsNotSaved);
+        if (written.error().failure == StorageFailure::RecordChanged)
+            warn(texts::kRecordChanged);
+        else
+            warnRefused(written.error(), texts::kSettingsNotSaved);
         return;
     }
+    m_shownRecord = record;
     for (QLineEdit *edit : m_editEdits)
         edit->clear();
     // The fields are empty now: a second click must not blank the record just saved.
@@ -302,8 +325,12 @@ void TForm1::fillBookList()
     const Result<std::vector<std::string>> books = m_storage->ListBooks();
     if (!books)
         return;
-    for (const std::string &name : books.value())
-        m_ui->ListBox1->addItem(qs(name));
+    // Each entry keeps its own bytes for every operation on it; a name that is not UTF-8 is
+    // shown as Windows-1251.
+    for (const std::string &name : books.value()) {
+        auto *item = new QListWidgetItem(qs(FileNameText(name)), m_ui->ListBox1);
+        item->setData(kEntryBytesRole, QByteArray::fromStdString(name));
+    }
 }
 
 void TForm1::Label10Click()
@@ -359,12 +386,19 @@ void TForm1::Button3Click()
     }
     QListWidgetItem *item = chosen.first();
     const QString entry = item->text();
-    const Result<void> deleted = m_storage->DeleteBook(std8(entry));
+    const std::string bytes = entryBytes(item);
+    // A name not in UTF-8 is the configuration's book only if the configuration reaches it;
+    // another book may read alike.
+    const bool inUse =
+        entry == m_ui->Label9->text() &&
+        (IsUtf8(bytes) || (readConfig() && m_storage->ResolveBookPath(m_config.BookPath) ==
+                                               m_storage->BookPathFor(bytes)));
+    const Result<void> deleted = m_storage->DeleteBook(bytes);
     if (!deleted) {
         warn(texts::kCannotDeleteBook.arg(entry, texts::storageFailureClause(deleted.error())));
         return;
     }
-    if (entry == m_ui->Label9->text()) {
+    if (inUse) {
         const Result<void> dropped = m_storage->DeleteConfig();
         // A configuration left behind would go on naming the deleted book.
         if (!dropped && dropped.error().system != std::errc::no_such_file_or_directory)
@@ -383,9 +417,12 @@ void TForm1::Button4Click()
         warn(texts::kNoFileToUse);
         return;
     }
-    const Result<TConfigRecord> config = m_storage->MakeConfig(std8(chosen.first()->text()));
+    const Result<TConfigRecord> config = m_storage->MakeConfig(entryBytes(chosen.first()));
     if (!config) {
-        warnRefused(config.error(), texts::kPathTooLong);
+        if (config.error().failure == StorageFailure::AmbiguousName)
+            warn(texts::kAmbiguousBookName.arg(chosen.first()->text()));
+        else
+            warnRefused(config.error(), texts::kPathTooLong);
         return;
     }
     const Result<void> written = m_storage->WriteConfig(config.value());

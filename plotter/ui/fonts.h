@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QFont>
-#include <QWidget>
 #include <QStringList>
+#include <QWidget>
 
 namespace plotter {
 
@@ -15,6 +15,18 @@ inline void useFormFont(QWidget &form)
                       QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
                       QStringLiteral("Nimbus Sans"), font.family()});
     form.setFont(font);
+}
+
+/// Stand-ins for the Windows faces the forms name. Left to fontconfig, "Comic Sans MS"
+/// becomes a thin calligraphic face; the bold geometric sans that Dialmir's confirmation
+/// also falls back to keeps the developer's name bold and legible, and the two programs alike.
+inline void substituteFaces()
+{
+    static const bool done = [] {
+        QFont::insertSubstitution(QStringLiteral("Comic Sans MS"), QStringLiteral("URW Gothic"));
+        return true;
+    }();
+    (void)done;
 }
 
 } // namespace plotter

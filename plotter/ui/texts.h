@@ -6,6 +6,8 @@
 namespace plotter::texts {
 
 inline const QString kComboPrompt = QStringLiteral("Выбирай!");
+// The screen reader's name of the window's contents where a small screen makes them scroll.
+inline const QString kClientAreaName = QStringLiteral("Содержимое окна");
 
 // Refusals of the build command.
 inline const QString kCalcErrorTitle = QStringLiteral("Ошибка вычисления");

@@ -1,6 +1,7 @@
 #include "ui/tform1.h"
 
 #include "desktop/desktop.h"
+#include "desktop/widgets/placement.h"
 #include "model/characteristics.h"
 #include "ui/fonts.h"
 #include "ui/resources.h"
@@ -11,12 +12,18 @@
 #include "ui_tform1.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QSignalBlocker>
 
 namespace plotter {
@@ -24,6 +31,12 @@ namespace {
 
 // The client area, 14160 x 7395 twips.
 constexpr QSize kClientSize(944, 493);
+// Where the screen is too small for it, the client area scrolls; never below this.
+constexpr QSize kSmallestView(160, 120);
+// Room kept around a control brought into view.
+constexpr int kFocusMargin = 8;
+// A frame not known yet: two borders and a title bar, so that a fitted window stays on screen.
+constexpr QSize kFrameAllowance(8, 36);
 
 struct TwipLine {
     int x1, y1, x2, y2;
@@ -41,75 +54,102 @@ constexpr int kFrame[] = {120, 120, 6975, 6975};
 } // namespace
 
 TForm1::TForm1(desktop::Desktop &desktop, const QString &decimalSeparator, QWidget *parent)
-    : QMainWindow(parent), m_desktop(desktop), ui(std::make_unique<Ui::TForm1>()),
+    : QMainWindow(parent), m_desktop(desktop), m_ui(std::make_unique<Ui::TForm1>()),
       m_separator(decimalSeparator)
 {
-    ui->setupUi(this);
+    m_ui->setupUi(this);
     useFormFont(*this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(kIconPath));
-    ui->client->setFixedSize(kClientSize);
+    m_ui->client->setFixedSize(kClientSize);
     layout()->setSizeConstraint(QLayout::SetFixedSize); // the menu bar adds to the client area
-    ui->client->installEventFilter(this);
+    m_ui->client->installEventFilter(this);
+    // The list's edit part would take Ctrl+C and Ctrl+X as copy and cut, and the focus is there
+    // at start; the menu's exit and help commands have them instead.
+    m_ui->Combo1->installEventFilter(this);
+    m_ui->Combo1->lineEdit()->installEventFilter(this);
 
-    QPalette frame = ui->Shape2->palette();
+    // What a screen reader says of the list and the fields: their captions.
+    const std::pair<QLabel *, QWidget *> captions[] = {{m_ui->Label4, m_ui->Combo1},
+                                                       {m_ui->ArgAText, m_ui->a},
+                                                       {m_ui->ArgBText, m_ui->b},
+                                                       {m_ui->ArgCText, m_ui->c},
+                                                       {m_ui->ArgZText, m_ui->z}};
+    for (const auto &[caption, control] : captions) {
+        caption->setBuddy(control);
+        control->setAccessibleName(caption->text());
+    }
+    m_ui->Combo1->lineEdit()->setAccessibleName(m_ui->Label4->text());
+    m_ui->clientArea->setAccessibleName(texts::kClientAreaName);
+    // Where the client area scrolls, the control that takes the focus comes into view whole
+    // (the scroll area itself would show only a field's cursor).
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (!now || !m_ui->client->isAncestorOf(now))
+            return;
+        const QRect shown(now->mapTo(m_ui->client, QPoint(0, 0)), now->size());
+        m_ui->clientArea->ensureVisible(shown.center().x(), shown.center().y(),
+                                        shown.width() / 2 + kFocusMargin,
+                                        shown.height() / 2 + kFocusMargin);
+    });
+
+    QPalette frame = m_ui->Shape2->palette();
     frame.setColor(QPalette::Window, palette().color(QPalette::WindowText));
-    ui->Shape2->setPalette(frame);
-    for (QLabel *label : {ui->Label1, ui->Label2, ui->Label3, ui->Label5})
+    m_ui->Shape2->setPalette(frame);
+    for (QLabel *label : {m_ui->Label1, m_ui->Label2, m_ui->Label3, m_ui->Label5})
         label->adjustSize();
 
     // A typed-in list text is not a choice; there is no completion to pick one by accident.
-    ui->Combo1->setCompleter(nullptr);
+    m_ui->Combo1->setCompleter(nullptr);
     // The list may be wider than the box, so that no function's text is cut short.
-    QAbstractItemView *list = ui->Combo1->view();
+    QAbstractItemView *list = m_ui->Combo1->view();
     list->setTextElideMode(Qt::ElideNone);
     list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth() + 8);
 
-    connect(ui->Combo1, &QComboBox::activated, this, &TForm1::Combo1Click);
-    connect(ui->Combo1->lineEdit(), &QLineEdit::textEdited, this, &TForm1::comboEdited);
-    connect(ui->Command1, &QPushButton::clicked, this, &TForm1::Command1Click);
-    connect(ui->Command2, &QPushButton::clicked, this, &TForm1::Command2Click);
-    connect(ui->exit, &QAction::triggered, this, &TForm1::exitClick);
-    connect(ui->what, &QAction::triggered, this, &TForm1::whatClick);
-    connect(ui->proj, &QAction::triggered, this, &TForm1::projClick);
-    connect(ui->mistlab, &QAction::triggered, this, &TForm1::mistlabClick);
+    connect(m_ui->Combo1, &QComboBox::activated, this, &TForm1::Combo1Click);
+    connect(m_ui->Combo1->lineEdit(), &QLineEdit::textEdited, this, &TForm1::comboEdited);
+    connect(m_ui->Command1, &QPushButton::clicked, this, &TForm1::Command1Click);
+    connect(m_ui->Command2, &QPushButton::clicked, this, &TForm1::Command2Click);
+    connect(m_ui->exit, &QAction::triggered, this, &TForm1::exitClick);
+    connect(m_ui->what, &QAction::triggered, this, &TForm1::whatClick);
+    connect(m_ui->proj, &QAction::triggered, this, &TForm1::projClick);
+    connect(m_ui->mistlab, &QAction::triggered, this, &TForm1::mistlabClick);
 
-    m_plot.setResolution(kClientSize, ui->client->devicePixelRatioF());
+    syncPlotResolution();
     loadStartState();
-    move(0, 0);
+    fitToScreen();
 }
 
 TForm1::~TForm1() = default;
 
 void TForm1::loadStartState()
 {
-    ui->Combo1->setCurrentIndex(kNoSelection);
-    ui->Combo1->setEditText(texts::kComboPrompt);
-    const QList<QWidget *> coefficientControls = {ui->ArgAText, ui->a, ui->ArgBText, ui->b,
-                                                  ui->ArgCText, ui->c, ui->ArgZText, ui->z};
+    m_ui->Combo1->setCurrentIndex(kNoSelection);
+    m_ui->Combo1->setEditText(texts::kComboPrompt);
+    const QList<QWidget *> coefficientControls = {m_ui->ArgAText, m_ui->a, m_ui->ArgBText, m_ui->b,
+                                                  m_ui->ArgCText, m_ui->c, m_ui->ArgZText, m_ui->z};
     for (QWidget *control : coefficientControls)
         control->hide();
-    for (QLineEdit *field : {ui->a, ui->b, ui->c, ui->z})
+    for (QLineEdit *field : {m_ui->a, m_ui->b, m_ui->c, m_ui->z})
         field->clear();
     setXar(QString());
-    ui->Combo1->setFocus();
+    m_ui->Combo1->setFocus();
 }
 
 int32_t TForm1::selectedPosition() const
 {
-    return ui->Combo1->currentIndex();
+    return m_ui->Combo1->currentIndex();
 }
 
 void TForm1::comboEdited(const QString &text)
 {
-    if (ui->Combo1->currentIndex() == kNoSelection)
+    if (m_ui->Combo1->currentIndex() == kNoSelection)
         return;
-    QLineEdit *edit = ui->Combo1->lineEdit();
+    QLineEdit *edit = m_ui->Combo1->lineEdit();
     const int cursor = edit->cursorPosition();
     {
-        const QSignalBlocker blocker(ui->Combo1);
-        ui->Combo1->setCurrentIndex(kNoSelection); // this also empties the edit part
+        const QSignalBlocker blocker(m_ui->Combo1);
+        m_ui->Combo1->setCurrentIndex(kNoSelection); // this also empties the edit part
     }
     edit->setText(text);
     edit->setCursorPosition(cursor);
@@ -120,41 +160,36 @@ void TForm1::Combo1Click()
     const std::optional<FieldVisibility> shown = visibilityAt(selectedPosition());
     if (!shown)
         return;
-    ui->Combo1->lineEdit()->setCursorPosition(0); // a long text shows its beginning
-    ui->ArgAText->setVisible(shown->a);
-    ui->a->setVisible(shown->a);
-    ui->ArgBText->setVisible(shown->b);
-    ui->b->setVisible(shown->b);
-    ui->ArgCText->setVisible(shown->c);
-    ui->c->setVisible(shown->c);
-    ui->ArgZText->setVisible(shown->z);
-    ui->z->setVisible(shown->z);
+    m_ui->Combo1->lineEdit()->setCursorPosition(0); // a long text shows its beginning
+    m_ui->ArgAText->setVisible(shown->a);
+    m_ui->a->setVisible(shown->a);
+    m_ui->ArgBText->setVisible(shown->b);
+    m_ui->b->setVisible(shown->b);
+    m_ui->ArgCText->setVisible(shown->c);
+    m_ui->c->setVisible(shown->c);
+    m_ui->ArgZText->setVisible(shown->z);
+    m_ui->z->setVisible(shown->z);
 }
 
 QLineEdit *TForm1::fieldOf(Field field) const
 {
     switch (field) {
     case Field::A:
-        return ui->a;
+        return m_ui->a;
     case Field::B:
-        return ui->b;
+        return m_ui->b;
     case Field::C:
-        return ui->c;
+        return m_ui->c;
     case Field::Z:
         break;
     }
-    return ui->z;
+    return m_ui->z;
 }
 
 FieldTexts TForm1::fieldTexts() const
 {
-    return {ui->a->text().toStdString(), ui->b->text().toStdString(), ui->c->text().toStdString(),
-            ui->z->text().toStdString()};
-}
-
-std::optional<double> TForm1::read(Field field) const
-{
-    return readNumber(fieldOf(field)->text().toStdString(), m_separator.toStdString());
+    return {m_ui->a->text().toStdString(), m_ui->b->text().toStdString(),
+            m_ui->c->text().toStdString(), m_ui->z->text().toStdString()};
 }
 
 void TForm1::badData()
@@ -201,9 +236,9 @@ void TForm1::Command1Click()
         badData();
         return;
     }
-    m_plot.setResolution(kClientSize, ui->client->devicePixelRatioF());
+    syncPlotResolution();
     const SweepOutcome swept = sweep(*kind, *coefficients, m_geometry, m_plot.writer());
-    ui->client->update();
+    m_ui->client->update();
     if (swept == SweepOutcome::CalculationError) {
         badData();
         return;
@@ -212,17 +247,17 @@ void TForm1::Command1Click()
     bool written = true;
     switch (*kind) {
     case FunctionKind::Parabola:
-        written = XarPar();
+        written = XarPar(*coefficients);
         break;
     case FunctionKind::Linear:
-        written = XarLine();
+        written = XarLine(*coefficients);
         break;
     case FunctionKind::Sine:
     case FunctionKind::Cosine:
         setXar(texts::kTrigNotice);
         break;
     case FunctionKind::Hyperbola:
-        written = XarHyper();
+        written = XarHyper(*coefficients);
         break;
     case FunctionKind::Power:
         setXar(texts::kPowerNotice);
@@ -232,43 +267,30 @@ void TForm1::Command1Click()
         badData();
 }
 
-bool TForm1::XarPar()
+bool TForm1::XarPar(const Coefficients &checked)
 {
-    const std::optional<double> a = read(Field::A);
-    const std::optional<double> b = read(Field::B);
-    const std::optional<double> c = read(Field::C);
-    if (!a || !b || !c)
-        return false;
-    const std::optional<ParabolaTraits> traits = analyseParabola(*a, *b, *c);
+    const std::optional<ParabolaTraits> traits = analyseParabola(checked.a, checked.b, checked.c);
     if (!traits)
         return false;
-    setXar(parabolaText(*traits, ui->c->text(), m_separator));
+    setXar(parabolaText(*traits, QString::fromStdString(checked.texts.c), m_separator));
     return true;
 }
 
-bool TForm1::XarLine()
+bool TForm1::XarLine(const Coefficients &checked)
 {
-    const std::optional<double> b = read(Field::B);
-    const std::optional<double> c = read(Field::C);
-    if (!b || !c)
-        return false;
-    const std::optional<LineTraits> traits = analyseLine(*b, *c);
+    const std::optional<LineTraits> traits = analyseLine(checked.b, checked.c);
     if (!traits)
         return false;
     setXar(lineHeadText(*traits));
     if (!traits->zero)
         return false;
-    setXar(lineText(*traits, *traits->zero, ui->c->text(), m_separator));
+    setXar(lineText(*traits, *traits->zero, QString::fromStdString(checked.texts.c), m_separator));
     return true;
 }
 
-bool TForm1::XarHyper()
+bool TForm1::XarHyper(const Coefficients &checked)
 {
-    const std::optional<double> b = read(Field::B);
-    const std::optional<double> c = read(Field::C);
-    if (!b || !c)
-        return false;
-    const std::optional<HyperbolaTraits> traits = analyseHyperbola(*b, *c);
+    const std::optional<HyperbolaTraits> traits = analyseHyperbola(checked.b, checked.c);
     if (!traits)
         return false;
     setXar(hyperbolaText(*traits, m_separator));
@@ -279,23 +301,99 @@ void TForm1::setXar(const QString &text)
 {
     m_xarText = text;
     // A label breaks lines at line feeds only.
-    ui->Xar->setText(QString(text).replace(texts::kLineBreak, QLatin1Char('\n')));
+    m_ui->Xar->setText(QString(text).replace(texts::kLineBreak, QLatin1Char('\n')));
 }
 
 void TForm1::Command2Click()
 {
     m_plot.clear();
     loadStartState();
-    ui->client->update();
-    move(0, 0);
+    m_ui->client->update();
+    placeAtStart();
+}
+
+void TForm1::showAtStart()
+{
+    // Asked before the window is shown, a window manager that honours the request frames the
+    // window there; the frame is placed again once it is known.
+    fitToScreen();
+    const QScreen *screen = this->screen();
+    move(screen ? screen->geometry().topLeft() : QPoint(0, 0));
+    show();
+    placeAtStart();
+}
+
+void TForm1::placeAtStart()
+{
+    const QScreen *screen = this->screen();
+    desktop::widgets::placeFrameAt(this, screen ? screen->geometry().topLeft() : QPoint(0, 0),
+                                   [this] { fitToScreen(); });
+}
+
+void TForm1::fitToScreen()
+{
+    const QScreen *screen = this->screen();
+    if (!screen)
+        return;
+    QSize frame = frameGeometry().size() - geometry().size();
+    if (frame.isNull()) // not framed yet, or no window manager: room for a title bar
+        frame = kFrameAllowance;
+    const QSize room =
+        screen->availableGeometry().size() - frame - QSize(0, menuBar()->sizeHint().height());
+    const int bar = m_ui->clientArea->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                                           m_ui->clientArea);
+    // A scroll bar along one side takes room from the other.
+    bool across = false;
+    bool down = false;
+    for (int pass = 0; pass < 2; ++pass) {
+        across = kClientSize.width() > room.width() - (down ? bar : 0);
+        down = kClientSize.height() > room.height() - (across ? bar : 0);
+    }
+    const QSize bars(down ? bar : 0, across ? bar : 0);
+    const QSize view = kClientSize.boundedTo(room - bars).expandedTo(kSmallestView);
+    m_ui->clientArea->setFixedSize(view + bars);
+    // Where it scrolls, the arrow keys reach what no control shows (the plot, the text).
+    m_ui->clientArea->setFocusPolicy(across || down ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void TForm1::syncPlotResolution()
+{
+    m_plot.setResolution(kClientSize, m_ui->client->devicePixelRatioF());
+}
+
+bool TForm1::event(QEvent *event)
+{
+    if (event->type() == QEvent::ScreenChangeInternal)
+        fitToScreen();
+    return QMainWindow::event(event);
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->client && event->type() == QEvent::Paint) {
-        QPainter painter(ui->client);
-        FormPaint(painter);
-        return true;
+    if (event->type() == QEvent::ShortcutOverride &&
+        (watched == m_ui->Combo1 || watched == m_ui->Combo1->lineEdit())) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool menuKey = (key->key() == Qt::Key_C || key->key() == Qt::Key_X) &&
+                             (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+        if (menuKey) {
+            event->ignore(); // not claimed, so the shortcut runs
+            return true;
+        }
+    }
+    if (watched == m_ui->client) {
+        switch (event->type()) {
+        case QEvent::Paint: {
+            QPainter painter(m_ui->client);
+            FormPaint(painter);
+            return true;
+        }
+        case QEvent::Show:
+        case QEvent::ScreenChangeInternal: // the scaling may change with the screen
+            syncPlotResolution();
+            break;
+        default:
+            break;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -303,8 +401,9 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 void TForm1::FormPaint(QPainter &painter)
 {
     SetPlotGeometry(m_geometry);
-    m_plot.setResolution(kClientSize, ui->client->devicePixelRatioF());
-    painter.drawImage(QPointF(0, 0), m_plot.image());
+    // The image is kept at the screen's scaling by syncPlotResolution; a paint only shows it,
+    // at the client area's logical size whatever its resolution.
+    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(kClientSize)), m_plot.image());
 
     painter.setPen(QPen(palette().color(QPalette::WindowText), 1));
     const PlotGeometry &g = m_geometry;

@@ -37,6 +37,9 @@ public:
                     QWidget *parent = nullptr);
     ~TForm1() override;
 
+    /// Shows the window with its frame in the screen's top-left corner, as at start.
+    void showAtStart();
+
     // Handlers.
     void Combo1Click();   // the visibility of the coefficient fields
     void Command1Click(); // "Строить!"
@@ -47,10 +50,11 @@ public:
     void projClick();
     void mistlabClick();
 
-    // The characteristics written after a complete sweep; false on a calculation error.
-    bool XarPar();
-    bool XarLine();
-    bool XarHyper();
+    /// The characteristics written after a complete sweep, from the coefficients the build
+    /// read and checked (the text of c as typed); false on a calculation error.
+    bool XarPar(const Coefficients &checked);
+    bool XarLine(const Coefficients &checked);
+    bool XarHyper(const Coefficients &checked);
 
     /// The list position chosen, or kNoSelection (also after the user typed into the list).
     int32_t selectedPosition() const;
@@ -62,19 +66,25 @@ public:
     TForm2 *developerBox() const { return m_form2.get(); }
 
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void loadStartState();
+    /// Puts the frame in the screen's top-left corner; call when shown.
+    void placeAtStart();
+    /// Keeps the designed size where it fits the screen; where not, the client area scrolls.
+    void fitToScreen();
     void comboEdited(const QString &text);
     FieldTexts fieldTexts() const;
     QLineEdit *fieldOf(Field field) const;
-    std::optional<double> read(Field field) const;
     void setXar(const QString &text);
+    /// Gives the plot image the client area's size at the screen's scaling.
+    void syncPlotResolution();
     void badData();
 
     desktop::Desktop &m_desktop;
-    std::unique_ptr<Ui::TForm1> ui;
+    std::unique_ptr<Ui::TForm1> m_ui;
     QString m_separator;
     PlotGeometry m_geometry;
     PlotImage m_plot;

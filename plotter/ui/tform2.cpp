@@ -4,13 +4,34 @@
 #include "ui/resources.h"
 #include "ui_tform2.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QIcon>
+#include <QKeyEvent>
 
 namespace plotter {
+namespace {
 
-TForm2::TForm2(QWidget *parent) : QWidget(parent, Qt::Window), ui(std::make_unique<Ui::TForm2>())
+// A plain widget would report itself as a client area inside something; the box is a window.
+QAccessibleInterface *boxInterface(const QString &className, QObject *object)
 {
-    ui->setupUi(this);
+    if (className == QLatin1String(TForm2::staticMetaObject.className()) && object &&
+        object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
+
+} // namespace
+
+TForm2::TForm2(QWidget *parent) : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::TForm2>())
+{
+    substituteFaces(); // before the form asks for its faces
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(boxInterface);
+        return true;
+    }();
+    (void)factoryInstalled;
+    m_ui->setupUi(this);
     useFormFont(*this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -23,22 +44,35 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent, Qt::Window), ui(std::make_uniq
     const QColor labelText = box.color(QPalette::ButtonText);
     box.setColor(QPalette::Window, box.color(QPalette::Base));
     setPalette(box);
-    for (QLabel *label : {ui->Label1, ui->Label2, ui->Label3, ui->Label4, ui->Label5}) {
+    for (QLabel *label : {m_ui->Label1, m_ui->Label2, m_ui->Label3, m_ui->Label4, m_ui->Label5}) {
         QPalette colours = label->palette();
         colours.setColor(QPalette::Window, labelBack);
         colours.setColor(QPalette::WindowText, labelText);
         label->setPalette(colours);
         label->setAutoFillBackground(true);
     }
-    QPalette blue = ui->Label5->palette();
+    QPalette blue = m_ui->Label5->palette();
     blue.setColor(QPalette::WindowText, Qt::blue);
-    ui->Label5->setPalette(blue);
+    m_ui->Label5->setPalette(blue);
 
-    QFont name = ui->Label1->font();
+    QFont name = m_ui->Label1->font();
     name.setPointSizeF(15.75);
-    ui->Label1->setFont(name);
+    m_ui->Label1->setFont(name);
 }
 
 TForm2::~TForm2() = default;
+
+void TForm2::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        close();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
 
 } // namespace plotter

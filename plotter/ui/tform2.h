@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class QKeyEvent;
+
 namespace Ui {
 class TForm2;
 }
@@ -17,8 +19,12 @@ public:
     explicit TForm2(QWidget *parent = nullptr);
     ~TForm2() override;
 
+protected:
+    /// Escape or Return closes the box, which has no button to press.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
-    std::unique_ptr<Ui::TForm2> ui;
+    std::unique_ptr<Ui::TForm2> m_ui;
 };
 
 } // namespace plotter

@@ -6,66 +6,20 @@
 set -u
 PROGRAM=$1 STAGE=$2 CAPTION=$3 XWIN=$4 SHOTS=$5
 . "$(dirname "$0")/../../../tests/e2e/lib.sh"
+. "$(dirname "$0")/board.sh"
 trap e2e_cleanup EXIT
 e2e_start_display
 e2e_launch
 id=$(e2e_window "$CAPTION") || exit 1
 e2e_shot "$id" tarvichi-start
 
-eval "$(xdotool getwindowgeometry --shell "$id")" # X Y WIDTH HEIGHT
-[ "$WIDTH" -eq 689 ] || e2e_fail "the window is $WIDTH pixels wide, not 689"
-menu=$((HEIGHT - 449)) # the client area is 689 x 449 under the menu bar
-[ "$menu" -gt 0 ] || e2e_fail "no menu bar above the board"
-
+board_locate "$id"
 boxes() { e2e_count_windows "$CAPTION"; }
-click_client() { xdotool mousemove $((X + $1)) $((Y + menu + $2)) click 1; sleep 0.2; }
-pixel() { e2e_pixel "$1" $((X + $2)) $((Y + menu + $3)); } # <shot> <client x> <client y>
-red() { local r g b; IFS=, read -r r g b <<<"$1"; [ "$r" -gt 140 ] && [ "$g" -lt 90 ] && [ "$b" -lt 90 ]; }
-
-# The five counters, read as seven-segment digits.
-counters=(232,104 320,104 416,104 272,272 376,272)
-segments=(12,4 17,8 17,17 12,20 7,17 7,8 12,12)
-declare -A digit_of=([abcdef]=0 [bc]=1 [abdeg]=2 [abcdg]=3 [bcfg]=4 [acdfg]=5)
-read_counts() {
-  local shot=$WORK/board.png format="" out="" k s i=0 seen
-  import -window root "$shot" || e2e_fail "screenshot failed"
-  for k in "${counters[@]}"; do
-    for s in 0 1 2 3 4 5 6; do
-      local at="$((X + ${k%,*} + ${segments[s]%,*})),$((Y + menu + ${k#*,} + ${segments[s]#*,}))"
-      format+="%[fx:int(255*p{$at}.r+.5)],%[fx:int(255*p{$at}.g+.5)],%[fx:int(255*p{$at}.b+.5)] "
-    done
-  done
-  # One pass over the screenshot for all 35 samples.
-  local samples=($(convert "$shot" -format "$format" info:))
-  for k in "${counters[@]}"; do
-    seen=""
-    for s in 0 1 2 3 4 5 6; do
-      red "${samples[i]}" && seen+=$(printf "\\x$(printf %x $((97 + s)))")
-      i=$((i + 1))
-    done
-    [ -n "${digit_of[$seen]:-}" ] || e2e_fail "counter at $k shows no digit (segments '$seen')"
-    out+=${digit_of[$seen]}
-  done
-  echo "$out"
-}
-winner_shown() { # the winner label's sky-blue ground
-  import -window root "$WORK/wine.png"
-  [ "$(pixel "$WORK/wine.png" 172 380)" = "166,202,240" ]
-}
-type_field() { # <client x> <client y> <text>
-  click_client "$1" "$2"
-  xdotool key End BackSpace
-  [ -n "$3" ] && xdotool type "$3"
-  sleep 0.1
-}
-move() { type_field 76 146 "$1"; type_field 76 210 "$2"; click_client 132 372; sleep 0.5; }
 
 [ "$(read_counts)" = 55555 ] || e2e_fail "the counters do not all show 5 at start-up"
 
-# "Игра" with the mouse, then "Новая" with the keyboard. The computer opens.
-click_client 20 $((-menu / 2))
-xdotool key Down Return
-sleep 0.8
+# "Новая"; the computer opens.
+new_game
 opened=$(read_counts)
 [ "$opened" != 55555 ] || e2e_fail "no opening move after Новая"
 e2e_shot "$id" tarvichi-opened
@@ -83,16 +37,7 @@ sleep 0.5
 [ "$(read_counts)" = "$opened" ] || e2e_fail "a refused move changed the counters"
 
 # Take one match from the first filled box each turn, until the winner is announced.
-moves=0
-until winner_shown; do
-  counts=$(read_counts)
-  [ "$counts" != 00000 ] || e2e_fail "the board is empty but no winner is shown"
-  [ "$moves" -lt 25 ] || e2e_fail "no end after 25 moves: $counts"
-  first=$(awk -v s="$counts" 'BEGIN { for (i = 1; i <= 5; i++) if (substr(s, i, 1) != "0") { print i; exit } }')
-  move "$first" 1
-  moves=$((moves + 1))
-done
-[ "$(read_counts)" = 00000 ] || e2e_fail "a winner is shown with matches on the board"
+moves=$(play_to_the_end) || exit 1
 e2e_shot "$id" tarvichi-end
 echo "e2e: tarvichi: game over after $moves moves of player 1"
 

@@ -15,8 +15,8 @@ using Counts = std::array<std::int32_t, kBoxCount>;
 class ScriptedRandom final : public RandomSource {
 public:
     explicit ScriptedRandom(std::deque<std::uint32_t> values = {}) : values(std::move(values)) {}
-    void Reseed(std::uint32_t seed) override { seeds.push_back(seed); }
-    std::uint32_t Next() override
+    void reseed(std::uint32_t seed) override { seeds.push_back(seed); }
+    std::uint32_t next() override
     {
         ++draws;
         if (values.empty())
@@ -30,7 +30,7 @@ public:
     int draws = 0;
 };
 
-SecondsClock fixedClock(std::int64_t seconds)
+Clock fixedClock(std::int64_t seconds)
 {
     return [seconds] { return seconds; };
 }
@@ -185,7 +185,7 @@ TEST(ComputerMove, KnownPositions)
 TEST(ComputerMove, ReseedsFromTheClockInSecondsAtEveryStepThenDrawsTwice)
 {
     std::int64_t now = 1'700'000'000;
-    const SecondsClock clock = [&now] { return now; };
+    const Clock clock = [&now] { return now; };
     TMatchGame game;
     game.Boxes = {3, 2, 0, 0, 0};
     ScriptedRandom random;
@@ -247,13 +247,13 @@ TEST(ComputerMove, SameSecondGivesSameMove)
     // Reseeding in whole seconds makes two steps within one second alike.
     Counts first{}, second{};
     MersenneRandom random;
-    random.Reseed(12345);
+    random.reseed(12345);
     for (Counts *out : {&first, &second}) {
         TMatchGame game;
         game.NewGame(true);
         // The generator has moved on since the last step; the reseed makes that not matter.
         for (int i = 0; i < 7; ++i)
-            random.Next();
+            random.next();
         ComputerMove(game, random, fixedClock(42));
         *out = game.Boxes;
     }

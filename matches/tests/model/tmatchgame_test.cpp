@@ -123,5 +123,34 @@ TEST(TMatchGame, TakingTheLastMatchLosesForEitherPlayer)
     }
 }
 
+TEST(TMatchGame, HandOverGivesTheTurnToThePlayerWhoDidNotMoveLast)
+{
+    // Every combination of the codes, as the hand-over step's four tests decide it.
+    const struct {
+        std::int32_t lastMover, mode, gameOver;
+        HandOver expected;
+    } cases[] = {
+        {kPlayer2, kModeComputer, 0, HandOver::Player1},
+        {kPlayer1, kModeComputer, 0, HandOver::Computer},
+        {kPlayer2, kModeComputer, 1, HandOver::Nobody},
+        {kPlayer1, kModeComputer, 1, HandOver::Nobody},
+        {kPlayer2, kModeTwoPeople, 0, HandOver::Player1},
+        {kPlayer1, kModeTwoPeople, 0, HandOver::Player2},
+        {kPlayer2, kModeTwoPeople, 1, HandOver::Player1},
+        {kPlayer1, kModeTwoPeople, 1, HandOver::Player2},
+    };
+    for (const auto &c : cases) {
+        TMatchGame game;
+        game.NewGame(false);
+        game.LastMover = c.lastMover;
+        game.Mode = c.mode;
+        game.GameOver = c.gameOver;
+        const Counts before = game.Boxes;
+        EXPECT_EQ(game.HandOverTo(), c.expected)
+            << "last mover " << c.lastMover << ", mode " << c.mode << ", game over " << c.gameOver;
+        EXPECT_EQ(game.Boxes, before);
+    }
+}
+
 } // namespace
 } // namespace matches

@@ -50,6 +50,18 @@ public:
     }
     QLineEdit *edit(const char *name) const { return control<QLineEdit>(name); }
     QLabel *label(const char *name) const { return control<QLabel>(name); }
+    /// The hidden picture of a digit 0 to 5, and the counter of box 1 to 5. Names from a
+    /// table: GCC 12 warns (-Wrestrict, Release) about "k" + std::to_string(...).
+    QLabel *digit(int value) const
+    {
+        static const char *const names[] = {"k0", "k1", "k2", "k3", "k4", "k5"};
+        return label(names[value]);
+    }
+    QLabel *counter(int box) const
+    {
+        static const char *const names[] = {"ku1", "ku2", "ku3", "ku4", "ku5"};
+        return label(names[box - 1]);
+    }
     QPushButton *button(const char *name) const { return control<QPushButton>(name); }
     QAction *action(const char *name) const
     {

@@ -1,6 +1,8 @@
 #include "board.h"
 
 #include "ui/appinfo.h"
+
+#include "desktop/application.h"
 #include "ui/tform3.h"
 #include "ui/tform4.h"
 
@@ -77,7 +79,6 @@ TEST(SettingsDialog, AppliesItsDefaultsAtCreation)
     EXPECT_EQ(radio(f, "RadioButton2")->pos(), QPoint(448, 8));
     EXPECT_EQ(f.pipi()->pos(), QPoint(208, 280));
     EXPECT_EQ(f.findChild<QPushButton *>("Button1")->pos(), QPoint(480, 360));
-    EXPECT_EQ(f.findChild<QLabel *>("Image1")->pixmap().size(), QSize(571, 401));
     EXPECT_EQ(b.form.game().Mode, kModeComputer);
     EXPECT_EQ(b.form.game().LastMover, kPlayer1);
 }
@@ -148,6 +149,29 @@ TEST(SettingsDialog, OpponentFirstLetsPlayerTwoOpenEveryNewGame)
     }
 }
 
+// A dialog that is never opened holds no decoded background; shown, it has it at its size.
+TEST(Dialogs, DecodeTheirBackgroundWhenFirstShown)
+{
+    Board b;
+    const struct {
+        QDialog *dialog;
+        QSize size;
+    } dialogs[] = {
+        {&b.form.form2(), {571, 401}}, {&b.form.form3(), {465, 80}}, {&b.form.form4(), {401, 320}}};
+    for (const auto &d : dialogs) {
+        const auto *picture = d.dialog->findChild<QLabel *>("Image1");
+        EXPECT_TRUE(picture->pixmap().isNull()) << text(d.dialog->windowTitle());
+        d.dialog->show();
+        EXPECT_EQ(picture->pixmap().size(), d.size) << text(d.dialog->windowTitle());
+        EXPECT_TRUE(picture->hasScaledContents());
+        const qint64 key = picture->pixmap().cacheKey();
+        d.dialog->hide();
+        d.dialog->show();
+        EXPECT_EQ(picture->pixmap().cacheKey(), key) << "decoded once";
+        d.dialog->hide();
+    }
+}
+
 TEST(RulesDialog, ShowsTheFourLinesCentredAndReadOnly)
 {
     Board b;
@@ -201,13 +225,17 @@ TEST(AboutBox, LinkLabelsOpenMailAndWebThroughTheDesktop)
     EXPECT_EQ(memo->verticalScrollBar()->maximum(), 0) << "the credits fit without scrolling";
 }
 
-TEST(Application, CarriesItsTitleVersionInformationAndIcon)
+TEST(Application, CarriesItsDesktopNameVersionInformationAndIcon)
 {
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     ASSERT_NE(app, nullptr);
     const QString name = app->applicationName(), version = app->applicationVersion();
+    const QString desktopFile = QGuiApplication::desktopFileName();
+    desktop::setUpApplication(*app, kClassName, kDesktopId);
     applyApplicationInfo(*app);
-    EXPECT_EQ(text(app->applicationName()), "Тарвичи");
+    // The desktop's names are Latin and match the desktop entry; the title stays Russian.
+    EXPECT_EQ(text(app->applicationName()), "tarvichi");
+    EXPECT_EQ(text(QGuiApplication::desktopFileName()), "org.vandrel.tarvichi");
     EXPECT_EQ(text(app->applicationVersion()), "1.1.3.1");
     EXPECT_EQ(text(app->property("description").toString()), "Тарвичи, однако");
     EXPECT_TRUE(app->property("comment").toString().contains(QStringLiteral("Справка")));
@@ -215,8 +243,19 @@ TEST(Application, CarriesItsTitleVersionInformationAndIcon)
         << "no display name that would be appended to dialog captions";
     const QList<QSize> sizes = QApplication::windowIcon().availableSizes();
     EXPECT_TRUE(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(32, 32)));
+
+    // Windows and boxes still say "Тарвичи".
+    Board b;
+    EXPECT_EQ(text(b.form.windowTitle()), "Тарвичи");
+    b.form.N4Click();
+    b.settle();
+    b.play(1, "1", "");
+    ASSERT_EQ(b.desktop.boxes.size(), 1);
+    EXPECT_EQ(text(b.desktop.boxes[0].title), "Тарвичи");
+
     app->setApplicationName(name);
     app->setApplicationVersion(version);
+    QGuiApplication::setDesktopFileName(desktopFile);
     QApplication::setWindowIcon({});
 }
 

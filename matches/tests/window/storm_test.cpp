@@ -1,7 +1,7 @@
 // A storm of seeded random user events on the main window, with the timers running and every
 // box answered at once, checking the game's invariants after each event.
-// MATCHES_STORM_EVENTS (per seed) and MATCHES_STORM_SEED, read by this test only, give a
-// longer or different run by hand.
+// A longer or different run by hand: STORM_SEEDS=1,2,3 STORM_EVENTS=200000 matches_storm_test
+// (events per seed; odd seeds run with quick timers, even ones with the 10 ms timers).
 #include "board.h"
 
 #include "ui/texts.h"
@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <cstdlib>
 #include <deque>
 #include <iostream>
 #include <random>
@@ -41,12 +42,12 @@ const char *const kPasted[] = {"",   "0",  "6", "-1", "1.5", "я",
 class WatchedRandom final : public RandomSource {
 public:
     explicit WatchedRandom(std::function<void()> onStep) : m_onStep(std::move(onStep)) {}
-    void Reseed(std::uint32_t seed) override
+    void reseed(std::uint32_t seed) override
     {
         m_onStep();
-        m_inner.Reseed(seed);
+        m_inner.reseed(seed);
     }
-    std::uint32_t Next() override { return m_inner.Next(); }
+    std::uint32_t next() override { return m_inner.next(); }
 
 private:
     std::function<void()> m_onStep;
@@ -421,20 +422,41 @@ void dropPlatformNoise(QtMsgType type, const QMessageLogContext &context, const 
     std::cerr << qPrintable(qFormatLogMessage(type, context, message)) << std::endl;
 }
 
-int fromEnvironment(const char *name, int fallback)
+int eventsPerSeed()
 {
     bool ok = false;
-    const int value = qEnvironmentVariableIntValue(name, &ok);
-    return ok && value > 0 ? value : fallback;
+    const int value = qEnvironmentVariableIntValue("STORM_EVENTS", &ok);
+    return ok && value > 0 ? value : 10'000;
 }
 
-class EventStorm : public ::testing::TestWithParam<std::tuple<std::uint32_t, bool>> {};
+// Seeds 1 and 2 unless STORM_SEEDS lists others; a seed that is no number fails the run
+// rather than being skipped.
+std::vector<std::uint32_t> seeds()
+{
+    const QString listed = qEnvironmentVariable("STORM_SEEDS");
+    if (listed.trimmed().isEmpty())
+        return {1, 2};
+    std::vector<std::uint32_t> out;
+    for (const QString &part : listed.split(QLatin1Char(','))) {
+        bool ok = false;
+        const uint seed = part.trimmed().toUInt(&ok);
+        if (!ok) {
+            std::cerr << "STORM_SEEDS: '" << part.toStdString() << "' is not a seed" << std::endl;
+            std::exit(2);
+        }
+        out.push_back(seed);
+    }
+    return out;
+}
+
+class EventStorm : public ::testing::TestWithParam<std::uint32_t> {};
 
 TEST_P(EventStorm, KeepsTheGameConsistentAfterEveryEvent)
 {
-    const auto [seed, quickTimers] = GetParam();
+    const std::uint32_t seed = GetParam();
+    const bool quickTimers = seed % 2 == 1;
     qInstallMessageHandler(dropPlatformNoise);
-    const int events = fromEnvironment("MATCHES_STORM_EVENTS", 10'000);
+    const int events = eventsPerSeed();
     Storm storm(seed, quickTimers);
     storm.run(events);
     EXPECT_FALSE(storm.failed());
@@ -444,14 +466,7 @@ TEST_P(EventStorm, KeepsTheGameConsistentAfterEveryEvent)
     qInstallMessageHandler(nullptr);
 }
 
-std::uint32_t firstSeed()
-{
-    return static_cast<std::uint32_t>(fromEnvironment("MATCHES_STORM_SEED", 1));
-}
-
-INSTANTIATE_TEST_SUITE_P(FixedSeeds, EventStorm,
-                         ::testing::Values(std::tuple(firstSeed(), true),
-                                           std::tuple(firstSeed() + 1, false)));
+INSTANTIATE_TEST_SUITE_P(Seeds, EventStorm, ::testing::ValuesIn(seeds()));
 
 } // namespace
 } // namespace matches::testing

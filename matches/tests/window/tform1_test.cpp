@@ -124,10 +124,24 @@ TEST(MainWindow, PicturesAreDecodedAndCountersShowFive)
     // The six digits differ from one another, and every counter shows the 5.
     for (int i = 0; i <= 5; ++i)
         for (int j = i + 1; j <= 5; ++j)
-            EXPECT_NE(imageOf(b.label(("k" + std::to_string(i)).c_str())),
-                      imageOf(b.label(("k" + std::to_string(j)).c_str())));
+            EXPECT_NE(imageOf(b.digit(i)), imageOf(b.digit(j)));
     for (const char *counter : {"ku1", "ku2", "ku3", "ku4", "ku5"})
         EXPECT_EQ(imageOf(b.label(counter)), imageOf(b.label("k5"))) << counter;
+}
+
+// One decoded matchbox for the five boxes, and the counters show the digits' own pixmaps.
+TEST(MainWindow, BoxesAndCountersShareTheirDecodedPictures)
+{
+    Board b;
+    const qint64 matchbox = b.label("Image6")->pixmap().cacheKey();
+    for (const char *box : {"Image7", "Image8", "Image9", "Image10"})
+        EXPECT_EQ(b.label(box)->pixmap().cacheKey(), matchbox) << box;
+    for (int box = 1; box <= kBoxCount; ++box)
+        EXPECT_EQ(b.counter(box)->pixmap().cacheKey(), b.digit(5)->pixmap().cacheKey());
+    b.form.game().Boxes = {0, 1, 2, 3, 4};
+    b.form.KurTimer();
+    for (int box = 1; box <= kBoxCount; ++box)
+        EXPECT_EQ(b.counter(box)->pixmap().cacheKey(), b.digit(box - 1)->pixmap().cacheKey());
 }
 
 TEST(MainWindow, MenuHasItsCommands)
@@ -360,8 +374,7 @@ TEST(TurnChain, NewGameWithOpponentFirstLetsTheComputerOpen)
     EXPECT_TRUE(b.button("Hod")->isEnabled());
     EXPECT_TRUE(b.armedSteps().empty());
     for (int box = 0; box < kBoxCount; ++box)
-        EXPECT_EQ(imageOf(b.label(("ku" + std::to_string(box + 1)).c_str())),
-                  imageOf(b.label(("k" + std::to_string(b.form.game().Boxes[box])).c_str())));
+        EXPECT_EQ(imageOf(b.counter(box + 1)), imageOf(b.digit(b.form.game().Boxes[box])));
 }
 
 TEST(TurnChain, NewGameWithOpponentFirstClearedLetsPlayerOneOpenEveryTime)
@@ -441,8 +454,7 @@ TEST(TurnChain, RefusedMoveArmsNothingAndAbandonedGameKeepsItsCounts)
     EXPECT_FALSE(b.label("Wine")->isVisibleTo(&b.form));
     EXPECT_TRUE(b.armedSteps().empty());
     for (int box = 0; box < kBoxCount; ++box)
-        EXPECT_EQ(imageOf(b.label(("ku" + std::to_string(box + 1)).c_str())),
-                  imageOf(b.label(("k" + std::to_string(counts[box])).c_str())));
+        EXPECT_EQ(imageOf(b.counter(box + 1)), imageOf(b.digit(counts[box])));
 }
 
 TEST(TurnChain, SettingsItemIsOnlyEnabledWhileNoGameIsInPlay)

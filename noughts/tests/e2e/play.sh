@@ -15,6 +15,12 @@ eval "$(xdotool getwindowgeometry --shell "$id")" # X Y WIDTH HEIGHT
 [ "$WIDTH" -eq 360 ] || e2e_fail "the window is $WIDTH pixels wide, not 360"
 menu=$((HEIGHT - 360)) # the client area is the 360 x 360 grid under the menu bar
 [ "$menu" -gt 0 ] || e2e_fail "no menu bar above the grid"
+# No window manager here, so the frame is the window itself, where the design puts it.
+[ "$X,$Y" = "240,116" ] || e2e_fail "the window stands at $X,$Y, not at 240,116"
+if command -v xprop >/dev/null; then
+  xprop -id "$id" WM_CLASS | grep -q '"Gridal", "Gridal"' ||
+    e2e_fail "window class is not Gridal: $(xprop -id "$id" WM_CLASS)"
+fi
 
 windows() { e2e_count_windows "$CAPTION"; }
 click_client() { xdotool mousemove $((X + $1)) $((Y + menu + $2)) click "${3:-1}"; sleep 0.3; }
@@ -80,6 +86,19 @@ click_start
 click_client 0 60
 click_client 60 0
 [ "$(board)" = "........." ] || e2e_fail "a click on the edge pixels played while stopped"
+
+# The keyboard alone: Alt and Return on "СТАРТ", the arrows to an empty top-row cell, Space.
+xdotool windowfocus --sync "$id"
+xdotool key alt; sleep 0.3; xdotool key Return; sleep 0.4
+opened=$(board)
+[ "$(tr -cd X <<<"$opened" | wc -c)" -eq 1 ] || e2e_fail "Alt, Return did not start a game: $opened"
+[ "${opened:0:1}" = . ] || xdotool key Right
+xdotool key space; sleep 0.4
+played=$(board)
+[ "$(tr -cd O <<<"$played" | wc -c)" -eq 1 ] || e2e_fail "Space did not play a nought: $played"
+e2e_shot "$id" Gridal-keyboard
+xdotool key alt; sleep 0.3; xdotool key Return; sleep 0.4
+[ "$(board)" = "........." ] || e2e_fail "Alt, Return did not stop the game"
 
 "$XWIN" close "$id"
 e2e_expect_exit 10

@@ -127,7 +127,7 @@ public:
         calls.back().push_back(value);
         return value;
     }
-    StdRandom inner;
+    MersenneRandom inner;
     std::vector<std::vector<std::uint32_t>> calls;
 };
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -48,7 +49,8 @@ struct RecordedGame : ::testing::Test {
 
 TEST(BoardTest, StartsAllZeroWithStoppedGameAgainstComputerCrossesToMove)
 {
-    TGame game;
+    ScriptedRandom random;
+    TGame game{random, [] { return std::int64_t{0}; }};
     for (const auto &row : game.Board)
         for (auto cell : row)
             EXPECT_EQ(cell, kEmpty);
@@ -58,9 +60,18 @@ TEST(BoardTest, StartsAllZeroWithStoppedGameAgainstComputerCrossesToMove)
     EXPECT_EQ(game.Turn, kCrossesToMove);
 }
 
+TEST(SystemClock, GivesTheCalendarTimeInWholeSeconds)
+{
+    const std::int64_t before = std::time(nullptr);
+    const std::int64_t now = systemClock()();
+    EXPECT_GE(now, before);
+    EXPECT_LE(now, static_cast<std::int64_t>(std::time(nullptr)));
+}
+
 TEST(BoardTest, ClearingPutsGuardsOnTheRingAndEmptiesThePlayingCells)
 {
-    TGame game;
+    ScriptedRandom random;
+    TGame game{random, [] { return std::int64_t{0}; }};
     game.Board[2][2] = kCross;
     game.Board[0][3] = kNought;
     game.ClearBoard();
@@ -86,7 +97,8 @@ class CheckEndTest : public ::testing::TestWithParam<EndCase> {};
 
 TEST_P(CheckEndTest, FindsTheOutcomeStopsTheGameAndAnnouncesItOnce)
 {
-    TGame game;
+    ScriptedRandom random;
+    TGame game{random, [] { return std::int64_t{0}; }};
     std::vector<EndOutcome> announced;
     std::int32_t stateWhenAnnounced = 0;
     game.AnnounceEnd = [&](EndOutcome outcome) {

@@ -13,10 +13,10 @@
 namespace noughts {
 namespace {
 
-QByteArray resource(const char *path)
+QByteArray resource(const QString &path)
 {
-    QFile file(QString::fromLatin1(path));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
     return file.readAll();
 }
 

@@ -3,16 +3,20 @@
 // invariants are checked after every event.
 //
 // ctest runs the fixed seeds below. A longer run on demand:
-//   NOUGHTS_STORM_SEEDS=1,2,3,4 NOUGHTS_STORM_EVENTS=200000 ./noughts_storm_test
+//   STORM_SEEDS=1,2,3,4 STORM_EVENTS=200000 ./noughts_storm_test
 #include "ui/texts.h"
 #include "ui/tform1.h"
 #include "ui/tform2.h"
 
 #include "desktop/fakedesktop.h"
 
+#include "controls.h"
+
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 #include <QWindow>
 
@@ -35,7 +39,7 @@ const std::vector<std::uint32_t> kDefaultSeeds = {20240601u, 7u, 1234567u};
 
 std::vector<std::uint32_t> seeds()
 {
-    const QByteArray text = qgetenv("NOUGHTS_STORM_SEEDS");
+    const QByteArray text = qgetenv("STORM_SEEDS");
     if (text.isEmpty())
         return kDefaultSeeds;
     std::vector<std::uint32_t> out;
@@ -47,7 +51,7 @@ std::vector<std::uint32_t> seeds()
 int eventsPerSeed()
 {
     bool ok = false;
-    const int n = qEnvironmentVariableIntValue("NOUGHTS_STORM_EVENTS", &ok);
+    const int n = qEnvironmentVariableIntValue("STORM_EVENTS", &ok);
     return ok && n > 0 ? n : kDefaultEvents;
 }
 
@@ -78,10 +82,10 @@ public:
         if (kind < 85)
             return key(m_form.windowHandle());
         if (kind < 95)
-            return command(m_form.N1);
+            return command(N1);
         if (kind < 97)
-            return command(m_form.N9);
-        return command(m_form.N10);
+            return command(N9);
+        return command(N10);
     }
 
     // Returns an empty string when every invariant holds.
@@ -141,17 +145,15 @@ public:
             m_gameOpponent = g.Opponent;
             m_gameSide = g.HumanSide;
         }
-        if (m_form.N1->text() != (running ? texts::kStop : texts::kStart))
-            why << "N1 reads " << m_form.N1->text().toStdString() << "; ";
-        if (m_form.N2->menuAction()->isEnabled() == running ||
-            m_form.N5->menuAction()->isEnabled() == running)
-            why << "option menus enabled " << m_form.N2->menuAction()->isEnabled()
-                << " while State " << g.State << "; ";
-        if (m_form.N3->isChecked() != (g.Opponent == kAgainstComputer) ||
-            m_form.N4->isChecked() == m_form.N3->isChecked())
+        if (N1->text() != (running ? texts::kStop : texts::kStart))
+            why << "N1 reads " << N1->text().toStdString() << "; ";
+        if (N2->menuAction()->isEnabled() == running || N5->menuAction()->isEnabled() == running)
+            why << "option menus enabled " << N2->menuAction()->isEnabled() << " while State "
+                << g.State << "; ";
+        if (N3->isChecked() != (g.Opponent == kAgainstComputer) ||
+            N4->isChecked() == N3->isChecked())
             why << "opponent radio items disagree with Opponent; ";
-        if (m_form.N6->isChecked() != (g.HumanSide == kHumanNoughts) ||
-            m_form.N7->isChecked() == m_form.N6->isChecked())
+        if (N6->isChecked() != (g.HumanSide == kHumanNoughts) || N7->isChecked() == N6->isChecked())
             why << "side radio items disagree with HumanSide; ";
         if (m_form.form2().isVisible())
             why << "the about box stayed open; ";
@@ -208,7 +210,7 @@ private:
             return std::clamp(pick(0, 3) * 120 + pick(-2, 2), 0, 359);
         };
         const QPoint client(coordinate(), coordinate());
-        const QPoint at = m_form.ClientArea->mapTo(&m_form, client);
+        const QPoint at = ClientArea->mapTo(&m_form, client);
         return mouse(m_form.windowHandle(), at, "grid");
     }
 
@@ -230,10 +232,9 @@ private:
 
     std::string openMenu()
     {
-        const QList<QAction *> bar = m_form.MainMenu1->actions();
+        const QList<QAction *> bar = MainMenu1->actions();
         QAction *item = bar[pick(0, int(bar.size()) - 1)];
-        const QPoint at =
-            m_form.MainMenu1->mapTo(&m_form, m_form.MainMenu1->actionGeometry(item).center());
+        const QPoint at = MainMenu1->mapTo(&m_form, MainMenu1->actionGeometry(item).center());
         return mouse(m_form.windowHandle(), at,
                      qPrintable(QStringLiteral("menu bar %1").arg(item->text())));
     }
@@ -272,10 +273,9 @@ private:
     std::string command(QAction *action)
     {
         if (QApplication::activePopupWidget()) {
-            if (action != m_form.N1)
+            if (action != N1)
                 return clickPopupItem();
-            const QPoint at =
-                m_form.MainMenu1->mapTo(&m_form, m_form.MainMenu1->actionGeometry(action).center());
+            const QPoint at = MainMenu1->mapTo(&m_form, MainMenu1->actionGeometry(action).center());
             return mouse(m_form.windowHandle(), at, "bar command over a popup");
         }
         ++sent;
@@ -291,27 +291,29 @@ private:
         dialog.show();
         if (!QTest::qWaitForWindowExposed(&dialog))
             return;
-        auto &about = static_cast<TForm2 &>(dialog);
+        auto *Label1 = testing::control<QLabel>(dialog, "Label1");
+        auto *Label2 = testing::control<QLabel>(dialog, "Label2");
+        auto *Button1 = testing::control<QPushButton>(dialog, "Button1");
         const TGame::BoardType board = m_form.game().Board;
-        const QString caption = m_form.N1->text();
+        const QString caption = N1->text();
         for (int i = pick(0, 4); i > 0 && dialog.isVisible(); --i) {
             const int kind = pick(0, 4);
             if (kind == 4) {
                 // The main window is blocked while the box is up.
                 pick(0, 1) ? clickClient() : openMenu();
-                if (m_form.game().Board != board || m_form.N1->text() != caption)
+                if (m_form.game().Board != board || N1->text() != caption)
                     m_aboutFault = "the main window played behind the about box; ";
             } else if (kind == 0)
                 mouse(dialog.windowHandle(),
                       QPoint(pick(0, dialog.width() - 1), pick(0, dialog.height() - 1)), "about");
             else if (kind == 1)
-                mouse(dialog.windowHandle(),
-                      (pick(0, 1) ? about.Label1 : about.Label2)->geometry().center(), "link");
+                mouse(dialog.windowHandle(), (pick(0, 1) ? Label1 : Label2)->geometry().center(),
+                      "link");
             else
                 key(dialog.windowHandle());
         }
         if (dialog.isVisible() && pick(0, 1))
-            mouse(dialog.windowHandle(), about.Button1->geometry().center(), "Всё понял");
+            mouse(dialog.windowHandle(), Button1->geometry().center(), "Всё понял");
         if (dialog.isVisible())
             dialog.reject();
     }
@@ -319,7 +321,19 @@ private:
     std::mt19937 m_rng;
     std::int64_t m_now = 1'700'000'000;
     desktop::FakeDesktop m_desk;
-    TForm1 m_form{m_desk, nullptr, [this] { return m_now; }};
+    MersenneRandom m_random;
+    TForm1 m_form{m_desk, m_random, [this] { return m_now; }};
+    QWidget *ClientArea = testing::control<QWidget>(m_form, "ClientArea");
+    QMenuBar *MainMenu1 = testing::control<QMenuBar>(m_form, "MainMenu1");
+    QAction *N1 = testing::control<QAction>(m_form, "N1");
+    QMenu *N2 = testing::control<QMenu>(m_form, "N2");
+    QAction *N3 = testing::control<QAction>(m_form, "N3");
+    QAction *N4 = testing::control<QAction>(m_form, "N4");
+    QMenu *N5 = testing::control<QMenu>(m_form, "N5");
+    QAction *N6 = testing::control<QAction>(m_form, "N6");
+    QAction *N7 = testing::control<QAction>(m_form, "N7");
+    QAction *N9 = testing::control<QAction>(m_form, "N9");
+    QAction *N10 = testing::control<QAction>(m_form, "N10");
     bool m_started = false;
     bool m_wasRunning = false;
     std::string m_aboutFault;

@@ -2,9 +2,16 @@
 #include "ui/tform1.h"
 #include "ui/tform2.h"
 
+#include "controls.h"
+
 #include "desktop/fakedesktop.h"
 
+#include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QPushButton>
+#include <QTextEdit>
 #include <QTest>
 #include <QWindow>
 
@@ -18,6 +25,7 @@ namespace noughts {
 namespace {
 
 using desktop::BoxKind;
+using testing::control;
 
 // Draws handed out in a loop; the computer's random cells in a test are whatever it lists.
 class CyclingRandom final : public RandomSource {
@@ -57,7 +65,7 @@ protected:
     // A real press at client pixel (x, y), routed by the toolkit like one from the mouse.
     void press(int x, int y, Qt::MouseButton button = Qt::LeftButton)
     {
-        const QPoint at = form.ClientArea->mapTo(&form, QPoint(x, y));
+        const QPoint at = ClientArea->mapTo(&form, QPoint(x, y));
         QTest::mousePress(form.windowHandle(), button, {}, at);
         QTest::mouseRelease(form.windowHandle(), button, {}, at);
     }
@@ -68,44 +76,56 @@ protected:
     }
     void twoPlayers()
     {
-        form.N4->trigger();
-        form.N1->trigger();
+        N4->trigger();
+        N1->trigger();
     }
-    QImage grabClient() { return form.ClientArea->grab().toImage(); }
+    QImage grabClient() { return ClientArea->grab().toImage(); }
 
     desktop::FakeDesktop desk;
     CyclingRandom random;
-    TForm1 form{desk, &random, [] { return std::int64_t{99}; }};
+    TForm1 form{desk, random, [] { return std::int64_t{99}; }};
+    QWidget *ClientArea = control<QWidget>(form, "ClientArea");
+    QMenuBar *MainMenu1 = control<QMenuBar>(form, "MainMenu1");
+    QAction *N1 = control<QAction>(form, "N1");
+    QMenu *N2 = control<QMenu>(form, "N2");
+    QAction *N3 = control<QAction>(form, "N3");
+    QAction *N4 = control<QAction>(form, "N4");
+    QMenu *N5 = control<QMenu>(form, "N5");
+    QAction *N6 = control<QAction>(form, "N6");
+    QAction *N7 = control<QAction>(form, "N7");
+    QMenu *N8 = control<QMenu>(form, "N8");
+    QAction *N9 = control<QAction>(form, "N9");
+    QAction *N10 = control<QAction>(form, "N10");
 };
 
 TEST_F(Form1Test, StartsWithAFixedGridAndTheMenuBarAsDesigned)
 {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Гридаль v1.6"));
-    EXPECT_EQ(form.ClientArea->size(), QSize(360, 360));
+    EXPECT_EQ(ClientArea->size(), QSize(360, 360));
     EXPECT_EQ(form.minimumSize(), form.maximumSize()) << "the window is not resizable";
     EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
 
-    const QList<QAction *> bar = form.MainMenu1->actions();
+    const QList<QAction *> bar = MainMenu1->actions();
     ASSERT_EQ(bar.size(), 4);
-    EXPECT_EQ(bar[0], form.N1);
-    EXPECT_EQ(form.N1->menu(), nullptr) << "start/stop is a command on the bar itself";
-    EXPECT_EQ(form.N1->text(), QStringLiteral("СТАРТ"));
-    EXPECT_EQ(bar[1], form.N2->menuAction());
+    EXPECT_EQ(bar[0], N1);
+    EXPECT_EQ(N1->menu(), nullptr) << "start/stop is a command on the bar itself";
+    EXPECT_EQ(N1->text(), QStringLiteral("СТАРТ"));
+    EXPECT_EQ(bar[1], N2->menuAction());
     EXPECT_EQ(bar[1]->text(), QStringLiteral("Опции"));
-    EXPECT_EQ(bar[2], form.N5->menuAction());
+    EXPECT_EQ(bar[2], N5->menuAction());
     EXPECT_EQ(bar[2]->text(), QStringLiteral("Выбор игрока"));
-    EXPECT_EQ(bar[3], form.N8->menuAction());
+    EXPECT_EQ(bar[3], N8->menuAction());
     EXPECT_EQ(bar[3]->text(), QStringLiteral("?"));
-    EXPECT_EQ(form.N2->actions(), (QList<QAction *>{form.N3, form.N4}));
-    EXPECT_EQ(form.N5->actions(), (QList<QAction *>{form.N6, form.N7}));
-    EXPECT_EQ(form.N8->actions(), (QList<QAction *>{form.N9, form.N10}));
-    for (QAction *item : {form.N1, bar[1], bar[2], bar[3]})
+    EXPECT_EQ(N2->actions(), (QList<QAction *>{N3, N4}));
+    EXPECT_EQ(N5->actions(), (QList<QAction *>{N6, N7}));
+    EXPECT_EQ(N8->actions(), (QList<QAction *>{N9, N10}));
+    for (QAction *item : {N1, bar[1], bar[2], bar[3]})
         EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
-    EXPECT_TRUE(form.N3->isChecked());
-    EXPECT_FALSE(form.N4->isChecked());
-    EXPECT_TRUE(form.N6->isChecked());
-    EXPECT_FALSE(form.N7->isChecked());
+    EXPECT_TRUE(N3->isChecked());
+    EXPECT_FALSE(N4->isChecked());
+    EXPECT_TRUE(N6->isChecked());
+    EXPECT_FALSE(N7->isChecked());
 
     const QImage grid = grabClient();
     for (QPoint p : {QPoint(60, 60), QPoint(180, 300), QPoint(300, 180)})
@@ -114,18 +134,18 @@ TEST_F(Form1Test, StartsWithAFixedGridAndTheMenuBarAsDesigned)
 
 TEST_F(Form1Test, RadioItemsMoveTheirCheckAndStoreTheChoice)
 {
-    form.N4->trigger();
-    EXPECT_TRUE(form.N4->isChecked());
-    EXPECT_FALSE(form.N3->isChecked());
+    N4->trigger();
+    EXPECT_TRUE(N4->isChecked());
+    EXPECT_FALSE(N3->isChecked());
     EXPECT_EQ(form.game().Opponent, kTwoPlayers);
-    form.N7->trigger();
-    EXPECT_FALSE(form.N6->isChecked());
+    N7->trigger();
+    EXPECT_FALSE(N6->isChecked());
     EXPECT_EQ(form.game().HumanSide, kHumanCrosses);
-    form.N3->trigger();
-    form.N6->trigger();
+    N3->trigger();
+    N6->trigger();
     EXPECT_EQ(form.game().Opponent, kAgainstComputer);
     EXPECT_EQ(form.game().HumanSide, kHumanNoughts);
-    EXPECT_TRUE(form.N3->isChecked() && form.N6->isChecked());
+    EXPECT_TRUE(N3->isChecked() && N6->isChecked());
 }
 
 struct ClickCase {
@@ -169,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Form1Test, ClicksWhileStoppedDoNothing)
 {
     pressCell(2, 2);
-    form.N4->trigger();
+    N4->trigger();
     pressCell(1, 1, Qt::RightButton);
     EXPECT_EQ(cells(form.game()), ".........");
     EXPECT_EQ(form.game().State, kStopped);
@@ -183,17 +203,16 @@ TEST_F(Form1Test, MenusFollowTheGameAndTheEndBoxComesAfterThemAndTheLastMark)
     bool optionsEnabledDuringBox = false;
     QColor lastMarkDuringBox;
     desk.onBox = [&](const desktop::FakeDesktop::Box &) {
-        captionDuringBox = form.N1->text();
-        optionsEnabledDuringBox =
-            form.N2->menuAction()->isEnabled() && form.N5->menuAction()->isEnabled();
+        captionDuringBox = N1->text();
+        optionsEnabledDuringBox = N2->menuAction()->isEnabled() && N5->menuAction()->isEnabled();
         lastMarkDuringBox = grabClient().pixelColor(240 + 60, 60); // centre of cell (1,3)
     };
     twoPlayers();
-    EXPECT_EQ(form.N1->text(), QStringLiteral("СТОП"));
-    EXPECT_FALSE(form.N2->menuAction()->isEnabled());
-    EXPECT_FALSE(form.N5->menuAction()->isEnabled());
-    EXPECT_TRUE(form.N1->isEnabled());
-    EXPECT_TRUE(form.N8->menuAction()->isEnabled());
+    EXPECT_EQ(N1->text(), QStringLiteral("СТОП"));
+    EXPECT_FALSE(N2->menuAction()->isEnabled());
+    EXPECT_FALSE(N5->menuAction()->isEnabled());
+    EXPECT_TRUE(N1->isEnabled());
+    EXPECT_TRUE(N8->menuAction()->isEnabled());
 
     for (auto [r, c] : {std::pair{1, 1}, {2, 1}, {1, 2}, {2, 2}, {1, 3}})
         pressCell(r, c);
@@ -204,14 +223,14 @@ TEST_F(Form1Test, MenusFollowTheGameAndTheEndBoxComesAfterThemAndTheLastMark)
     EXPECT_EQ(captionDuringBox, QStringLiteral("СТАРТ"));
     EXPECT_TRUE(optionsEnabledDuringBox);
     EXPECT_EQ(lastMarkDuringBox, QColor(0, 255, 0)) << "the winning cross is painted first";
-    EXPECT_EQ(form.N1->text(), QStringLiteral("СТАРТ"));
+    EXPECT_EQ(N1->text(), QStringLiteral("СТАРТ"));
 
-    form.N1->trigger();
+    N1->trigger();
     pressCell(3, 3);
-    form.N1->trigger(); // stop in mid-game
-    EXPECT_EQ(form.N1->text(), QStringLiteral("СТАРТ"));
-    EXPECT_TRUE(form.N2->menuAction()->isEnabled());
-    EXPECT_TRUE(form.N5->menuAction()->isEnabled());
+    N1->trigger(); // stop in mid-game
+    EXPECT_EQ(N1->text(), QStringLiteral("СТАРТ"));
+    EXPECT_TRUE(N2->menuAction()->isEnabled());
+    EXPECT_TRUE(N5->menuAction()->isEnabled());
     EXPECT_EQ(cells(form.game()), ".........");
     EXPECT_EQ(grabClient().pixelColor(300, 300), QColor(Qt::white));
     EXPECT_EQ(desk.boxes.size(), 1) << "stopping announces nothing";
@@ -286,7 +305,7 @@ TEST_F(Form1Test, PicturesStayCrispAtTwiceTheScale)
     QImage image(720, 720, QImage::Format_RGB32);
     image.setDevicePixelRatio(2);
     image.fill(Qt::gray);
-    form.ClientArea->render(&image);
+    ClientArea->render(&image);
     std::set<QRgb> crossColours, noughtColours;
     for (int y = 20; y < 220; ++y)
         for (int x = 20; x < 220; ++x) {
@@ -309,7 +328,7 @@ TEST_F(Form1Test, DrawAndTheRulesComeInInformationBoxes)
     for (auto [r, c] :
          {std::pair{1, 1}, {1, 2}, {1, 3}, {2, 2}, {2, 1}, {2, 3}, {3, 2}, {3, 1}, {3, 3}})
         pressCell(r, c);
-    form.N9->trigger();
+    N9->trigger();
     ASSERT_EQ(desk.boxes.size(), 2);
     EXPECT_EQ(desk.boxes[0].text, QStringLiteral("Ничья"));
     EXPECT_EQ(desk.boxes[1].kind, BoxKind::Information);
@@ -325,7 +344,7 @@ TEST_F(Form1Test, DrawAndTheRulesComeInInformationBoxes)
 TEST_F(Form1Test, ComputerOpensWithACrossWhenTheHumanTakesNoughts)
 {
     random.draws = {2, 0}; // (3,1)
-    form.N1->trigger();
+    N1->trigger();
     EXPECT_EQ(cells(form.game()), "......X..");
     EXPECT_EQ(grabClient().pixelColor(60, 300), QColor(0, 255, 0));
     EXPECT_EQ(form.game().Turn, kNoughtsToMove);
@@ -337,13 +356,13 @@ TEST_F(Form1Test, ComputerOpensWithACrossWhenTheHumanTakesNoughts)
     EXPECT_EQ(cells(form.game()), "X..X..XOO");
     ASSERT_EQ(desk.boxes.size(), 1);
     EXPECT_EQ(desk.boxes[0].text, QStringLiteral("Победили крестики"));
-    EXPECT_EQ(form.N1->text(), QStringLiteral("СТАРТ"));
+    EXPECT_EQ(N1->text(), QStringLiteral("СТАРТ"));
 }
 
 TEST_F(Form1Test, ComputerAsNoughtsBlocksAndWinsAgainstTheHumansCrosses)
 {
-    form.N7->trigger();
-    form.N1->trigger();
+    N7->trigger();
+    N1->trigger();
     EXPECT_EQ(cells(form.game()), ".........");
     random.draws = {1, 1}; // (2,2)
     pressCell(1, 1);
@@ -359,12 +378,12 @@ TEST_F(Form1Test, ComputerAsNoughtsBlocksAndWinsAgainstTheHumansCrosses)
 TEST_F(Form1Test, TwoPlayersChosenAfterAGameAppliesAtTheNextStart)
 {
     random.draws = {0, 0, 0, 1, 0, 2};
-    form.N1->trigger();
+    N1->trigger();
     ASSERT_EQ(cells(form.game()), "X........");
-    EXPECT_FALSE(form.N2->menuAction()->isEnabled()) << "no change of opponent mid-game";
-    form.N1->trigger();
-    form.N4->trigger();
-    form.N1->trigger();
+    EXPECT_FALSE(N2->menuAction()->isEnabled()) << "no change of opponent mid-game";
+    N1->trigger();
+    N4->trigger();
+    N1->trigger();
     EXPECT_EQ(cells(form.game()), ".........");
     pressCell(2, 2); // noughts were to move when the game was stopped
     EXPECT_EQ(cells(form.game()), "....O....") << "no reply from the computer";
@@ -393,29 +412,42 @@ protected:
 
 TEST_F(AboutBoxTest, IsCentredOnTheMainWindowWhereverItWasMoved)
 {
-    for (QPoint where : {QPoint(240, 116), QPoint(517, 303), QPoint(0, 0)}) {
+    const QRect screen = form.screen()->availableGeometry();
+    for (QPoint where : {QPoint(240, 116), QPoint(117, 53), QPoint(0, 0)}) {
         form.move(where);
         QCoreApplication::processEvents();
-        form.N10->trigger();
+        N10->trigger();
         const QRect main = form.frameGeometry();
         const QSize box = form.form2().frameGeometry().size();
         EXPECT_EQ(position.y(), main.top() + main.height() / 2 - box.height() / 2);
         EXPECT_EQ(position.x(), main.left() + main.width() / 2 - box.width() / 2);
+        EXPECT_TRUE(screen.contains(form.form2().frameGeometry()));
         form.form2().hide();
     }
     EXPECT_EQ(shown, 3);
+
+    // Centred on a main window that hangs over the screen's edge, the box stays on screen.
+    form.move(screen.right() - 200, screen.bottom() - 100);
+    QCoreApplication::processEvents();
+    N10->trigger();
+    EXPECT_TRUE(screen.contains(form.form2().frameGeometry()))
+        << form.form2().frameGeometry().x() << "," << form.form2().frameGeometry().y();
 }
 
 TEST_F(AboutBoxTest, LinksOpenThroughTheDesktopAndTheButtonClosesIt)
 {
     TForm2 &about = form.form2();
+    auto *Label1 = control<QLabel>(about, "Label1");
+    auto *Label2 = control<QLabel>(about, "Label2");
+    auto *Button1 = control<QPushButton>(about, "Button1");
+    auto *Memo1 = control<QTextEdit>(about, "Memo1");
     whileShown = [&] {
-        QTest::mouseClick(about.Label1, Qt::LeftButton, {}, QPoint(5, 5));
-        QTest::mouseClick(about.Label2, Qt::RightButton, {}, QPoint(5, 5)); // not a click
-        QTest::mouseClick(about.Label2, Qt::LeftButton, {}, QPoint(5, 5));
-        QTest::mouseClick(about.Button1, Qt::LeftButton);
+        QTest::mouseClick(Label1, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(Label2, Qt::RightButton, {}, QPoint(5, 5)); // not a click
+        QTest::mouseClick(Label2, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(Button1, Qt::LeftButton);
     };
-    form.N10->trigger();
+    N10->trigger();
     EXPECT_EQ(desk.opened, (QStringList{QStringLiteral("mailto:gridal@example.org"),
                                         QStringLiteral("http://www.example.org/gridal")}));
     EXPECT_FALSE(visibleAfter);
@@ -425,21 +457,30 @@ TEST_F(AboutBoxTest, LinksOpenThroughTheDesktopAndTheButtonClosesIt)
     EXPECT_EQ(about.size(), QSize(253, 304));
     EXPECT_EQ(about.minimumSize(), about.maximumSize());
     EXPECT_FALSE(about.windowFlags().testFlag(Qt::WindowCloseButtonHint));
-    EXPECT_EQ(about.Button1->text(), QStringLiteral("Всё понял"));
-    EXPECT_EQ(about.Label1->text(), QStringLiteral("e-mail: gridal@example.org"));
-    EXPECT_EQ(about.Label2->text(), QStringLiteral("Сайт: www.example.org/gridal"));
-    EXPECT_TRUE(about.Memo1->isReadOnly());
-    EXPECT_EQ(about.Memo1->document()->blockCount(), 15);
-    EXPECT_EQ(about.Label1->cursor().shape(), Qt::PointingHandCursor);
-    EXPECT_EQ(about.Label1->font().pixelSize(), 12);
-    EXPECT_EQ(about.Label2->font().pixelSize(), 11);
-    EXPECT_TRUE(about.Label1->font().underline());
-    EXPECT_LE(about.Label1->geometry().right(), 253);
-    EXPECT_LE(about.Label2->geometry().right(), 253);
+    EXPECT_EQ(Button1->text(), QStringLiteral("Всё понял"));
+    EXPECT_EQ(Label1->text(), QStringLiteral("e-mail: gridal@example.org"));
+    EXPECT_EQ(Label2->text(), QStringLiteral("Сайт: www.example.org/gridal"));
+    EXPECT_TRUE(Memo1->isReadOnly());
+    EXPECT_EQ(Memo1->document()->blockCount(), 15);
+    EXPECT_EQ(Label1->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_TRUE(Label1->font().underline());
+    // The labels keep their designed boxes, and their texts, descenders included, fit them.
+    EXPECT_EQ(Label1->geometry(), QRect(56, 216, 135, 13));
+    EXPECT_EQ(Label2->geometry(), QRect(40, 240, 175, 13));
+    for (QLabel *label : {Label1, Label2}) {
+        const QFontMetrics metrics(label->font());
+        EXPECT_LE(metrics.horizontalAdvance(label->text()), label->width())
+            << label->text().toStdString();
+        EXPECT_LE(metrics.height(), label->height()) << label->text().toStdString();
+    }
+    // As large as fits: the site's 11 pixels fit as designed, the mail's 12 do not.
+    EXPECT_LT(Label1->font().pixelSize(), 12);
+    EXPECT_GE(Label1->font().pixelSize(), 9);
+    EXPECT_EQ(Label2->font().pixelSize(), 11);
 
     // The same box comes back the next time.
     whileShown = [&] { about.reject(); };
-    form.N10->trigger();
+    N10->trigger();
     EXPECT_EQ(&form.form2(), &about);
     EXPECT_EQ(shown, 2);
 }

@@ -156,7 +156,7 @@ TEST_F(BadFilesTest, NamesWithBlanksQuotesDashesAndForeignCharactersAreBooksLike
         {"tab\there.dm", true},
         {"Книга.DM", true},
         {"書.dm", false},
-        {"\xFF\xFE.dm", false}, // not UTF-8
+        {"\xFF\xFE.dm", true}, // not UTF-8: named as its Windows-1251 text, "яю.dm"
         {"smile\xF0\x9F\x98\x80.dm", false},
     };
     for (const auto &c : cases) {
@@ -178,6 +178,8 @@ TEST_F(BadFilesTest, NamesWithBlanksQuotesDashesAndForeignCharactersAreBooksLike
         if (c.storable) {
             ASSERT_TRUE(storage().WriteConfig(config.value()));
             EXPECT_EQ(storage().ReadConfig().value(), config.value());
+            // The path saved reaches the very file listed.
+            EXPECT_EQ(storage().RecordCount(config.value().BookPath).value(), 4) << c.name;
         } else {
             EXPECT_EQ(config.error().failure, StorageFailure::Unencodable);
         }
@@ -285,8 +287,7 @@ std::string asAnOrdinaryUser(const std::string &base, std::string (*checks)(cons
     return text;
 }
 
-template <typename R>
-bool failedWith(const R &result, StorageFailure failure)
+template <typename R> bool failedWith(const R &result, StorageFailure failure)
 {
     return !result && result.error().failure == failure;
 }
@@ -332,8 +333,11 @@ std::string readOnlyChecks(const std::string &base)
     fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec);
     want(failedWith(s.CreateBook("new"), StorageFailure::CannotOpen),
          "a book was created in a write-protected folder");
-    want(!s.WriteConfig({data + "/c.dm", "c.dm"}), "a configuration was saved in it");
-    want(slurp(data + "/Config.cfg") == config, "the configuration changed");
+    // Where no temporary file can be made, the configuration is rewritten in place.
+    const TConfigRecord other{data + "/c.dm", "c.dm"};
+    want(s.WriteConfig(other).ok(), "a configuration could not be saved in it");
+    want(slurp(data + "/Config.cfg") == testing::BookFolder::configBytes(other),
+         "the configuration was not rewritten in place");
     want(failedWith(s.DeleteBook("b.dm"), StorageFailure::DeleteFailed),
          "a book was deleted from it");
     want(!s.DeleteConfig(), "the configuration was deleted from it");

@@ -12,8 +12,9 @@ namespace phonebook {
 void PrintTo(StorageFailure failure, std::ostream *out)
 {
     static const char *const names[] = {
-        "Missing",     "CannotOpen",  "ShortConfig", "ReadFailed",    "WriteFailed", "NoSuchRecord",
-        "Unencodable", "PathTooLong", "BadName",     "AlreadyExists", "DeleteFailed"};
+        "Missing",      "CannotOpen",    "ShortConfig", "ReadFailed",   "WriteFailed",
+        "NoSuchRecord", "Unencodable",   "PathTooLong", "BadName",      "AlreadyExists",
+        "DeleteFailed", "RecordChanged", "TooLarge",    "AmbiguousName"};
     *out << names[static_cast<int>(failure)];
 }
 

@@ -74,7 +74,7 @@ protected:
         FolderView v;
         for (const auto &entry : fs::directory_iterator(data())) {
             const std::string name = entry.path().filename().string();
-            if (name == "Config.cfg.new")
+            if (name.starts_with("Config.cfg.new-") || name.find(".undo.new-") != std::string::npos)
                 continue; // a leftover temporary file is neither a book nor the configuration
             if (name == "Config.cfg") {
                 v[name] = readFile(name);
@@ -83,7 +83,8 @@ protected:
                 const auto count = fresh.RecordCount(at(name));
                 for (std::int32_t i = 0; count && i < count.value(); ++i)
                     records += FormatResultLine(fresh.ReadBookRecord(at(name), i).value()) + "\n";
-                v[name] = records;
+                // The bytes too: a failed append puts back a trailing part it wrote over.
+                v[name] = records + "bytes:" + readFile(name);
             } else {
                 v[name] = "other"; // an undo file still there after the books were opened
             }
@@ -160,8 +161,16 @@ TEST_F(FaultSweepTest, EveryFailedCallLeavesTheFilesAsTheyWereOrAsTheCallLeftThe
          [&](const Storage &s) { return s.AppendBookRecord(at("b.dm"), added); }},
         {"append over a trailing part", nullptr,
          [&](const Storage &s) { return s.AppendBookRecord(at("other.dm"), added); }},
+        {"append a batch", nullptr,
+         [&](const Storage &s) { return s.AppendBookRecords(at("b.dm"), sampleRecords()); }},
+        {"append a batch over a trailing part", nullptr,
+         [&](const Storage &s) { return s.AppendBookRecords(at("other.dm"), sampleRecords()); }},
         {"write in place", nullptr,
          [&](const Storage &s) { return s.WriteBookRecord(at("b.dm"), 1, added); }},
+        {"write in place over the record read", nullptr,
+         [&](const Storage &s) {
+             return s.ReplaceBookRecord(at("b.dm"), 2, sampleRecords()[2], added);
+         }},
         {"blank in place", nullptr,
          [&](const Storage &s) { return s.WriteBookRecord(at("b.dm"), 0, TBookRecord{}); }},
         {"write at the end", nullptr,

@@ -287,6 +287,40 @@ TEST_F(StorageTest, AppendingToA1000ByteBookWritesOverTheTrailingPartAtByte546)
     EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), bookBytes({records[0], records[1]})));
 }
 
+TEST_F(StorageTest, ABatchIsAppendedAsOneWriteOverAnyTrailingPart)
+{
+    const auto records = sampleRecords();
+    struct Case {
+        const char *name;
+        std::string book;
+        std::vector<TBookRecord> batch;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"empty book", "", records, bookBytes(records)},
+        {"trailing part",
+         bookBytes({records[0]}) + std::string(454, '\x7f'),
+         {records[1], records[2]},
+         bookBytes(records)},
+        {"empty batch", bookBytes({records[0]}) + "tail", {}, bookBytes({records[0]}) + "tail"},
+    };
+    for (const Case &c : cases) {
+        writeFile("b.dm", c.book);
+        ASSERT_TRUE(storage().AppendBookRecords(at("b.dm"), c.batch)) << c.name;
+        EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), c.expected)) << c.name;
+        EXPECT_FALSE(exists("b.dm.undo")) << c.name;
+    }
+    // One text outside the code page refuses the whole batch before the book is touched.
+    auto batch = records;
+    batch[2].Icq = "Jürgen";
+    EXPECT_EQ(storage().AppendBookRecords(at("b.dm"), batch).error().failure,
+              StorageFailure::Unencodable);
+    EXPECT_EQ(storage().AppendBookRecords(at("none.dm"), records).error().failure,
+              StorageFailure::Missing);
+    EXPECT_FALSE(exists("none.dm"));
+    EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), bookBytes({records[0]}) + "tail"));
+}
+
 TEST_F(StorageTest, AppendingNeverCreatesAMissingBook)
 {
     // Also the case of a path cut at 100 characters by an older configuration.

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <functional>
 #include <filesystem>
 
 namespace phonebook {
@@ -20,25 +22,34 @@ namespace {
 namespace fs = std::filesystem;
 using testing::sampleRecords;
 
+using Write = std::function<Result<void>(const Storage &)>;
+
 class UndoTest : public testing::BookFolder {
 protected:
-    // An append that wrote its record, after which every call failed: the record is in the
-    // book, unconfirmed, and the undo file beside it.
-    void leaveAFailedAppend()
+    // A write that wrote its record, after which every call failed (the undo file's deletion,
+    // which confirms it, first): the record is in the book, unconfirmed, and the undo file
+    // beside it.
+    void leaveAFailed(const Write &write, const std::string &book)
     {
-        writeFile("b.dm", bookBytes(sampleRecords()));
+        writeFile("b.dm", book);
         FaultyFileApi files;
         const Storage storage(base(), files);
-        ASSERT_TRUE(storage.AppendBookRecord(at("b.dm"), added));
+        ASSERT_TRUE(write(storage));
         const auto &log = files.log();
         const std::int64_t commit =
             std::find(log.rbegin(), log.rend(), "unlink").base() - log.begin();
-        writeFile("b.dm", bookBytes(sampleRecords()));
+        writeFile("b.dm", book);
         files.reset();
         files.failAt(commit, true);
-        ASSERT_FALSE(storage.AppendBookRecord(at("b.dm"), added));
-        ASSERT_EQ(recordsOf("b.dm").size(), 4u);
+        ASSERT_FALSE(write(storage));
+        ASSERT_NE(readFile("b.dm"), book);
         ASSERT_TRUE(exists("b.dm.undo"));
+    }
+    void leaveAFailedAppend()
+    {
+        leaveAFailed([&](const Storage &s) { return s.AppendBookRecord(at("b.dm"), added); },
+                     bookBytes(sampleRecords()));
+        ASSERT_EQ(recordsOf("b.dm").size(), 4u);
     }
     std::int32_t countNow() const { return Storage(base()).RecordCount(at("b.dm")).value(); }
 
@@ -84,6 +95,46 @@ TEST_F(UndoTest, ATornUndoFileOrOneOfAnotherFileIsDroppedWithoutTouchingTheBook)
     EXPECT_FALSE(exists("b.dm.undo"));
 }
 
+TEST_F(UndoTest, ADamagedUndoFileOfOursIsDroppedAndNeverApplied)
+{
+    const std::string book = bookBytes(sampleRecords());
+    std::string huge = std::string("DMUNDO2\n") + std::string(56, '\0');
+    for (int i = 0; i < 8; ++i)
+        huge[40 + i] = huge[48 + i] = i == 5 ? '\x01' : '\0'; // 2^40 bytes claimed, twice
+    struct Case {
+        const char *name;
+        std::string undo;
+    } const cases[] = {
+        {"header only", std::string("DMUNDO2\n") + std::string(56, '\0')},
+        {"random after the header", std::string("DMUNDO2\n") + std::string(300, '\x6b')},
+        {"sizes far beyond the file", huge},
+    };
+    for (const Case &c : cases) {
+        writeFile("b.dm", book);
+        writeFile("b.dm.undo", c.undo);
+        EXPECT_EQ(countNow(), 3) << c.name;
+        EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), book)) << c.name;
+        EXPECT_FALSE(exists("b.dm.undo")) << c.name;
+    }
+}
+
+TEST_F(UndoTest, AnUndoFileOfTheEarlierKindIsSetAsideNeverApplied)
+{
+    // What an earlier build left: a header, device and inode, offset, kind, the old record.
+    const std::string book = bookBytes(sampleRecords());
+    std::string earlier = "DMUNDO1\n" + std::string(25, '\0') + std::string(546 + 8, '\x11');
+    writeFile("b.dm", book);
+    writeFile("b.dm.undo", earlier);
+    std::vector<StaleUndo> told;
+    Storage storage(base());
+    storage.SetStaleUndoHandler([&](const StaleUndo &stale) { told.push_back(stale); });
+    EXPECT_EQ(storage.RecordCount(at("b.dm")).value(), 3);
+    EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), book));
+    EXPECT_FALSE(exists("b.dm.undo"));
+    EXPECT_EQ(readFile("b.dm.undo.stale"), earlier);
+    EXPECT_EQ(told.size(), 1u);
+}
+
 TEST_F(UndoTest, DeletingABookDeletesItsUndoFile)
 {
     leaveAFailedAppend();
@@ -98,6 +149,144 @@ TEST_F(UndoTest, AnUndoFileIsNeverListedAsABook)
     const auto books = Storage(base()).ListBooks();
     ASSERT_TRUE(books);
     EXPECT_EQ(books.value(), std::vector<std::string>{"b.dm"});
+}
+
+TEST_F(UndoTest, AFailedAppendPutsBackTheTrailingBytesItWroteOver)
+{
+    // One record and 454 trailing bytes: 1,000 bytes, whatever fails.
+    const std::string book = bookBytes({sampleRecords()[0]}) + std::string(454, '\x5a');
+    leaveAFailed([&](const Storage &s) { return s.AppendBookRecord(at("b.dm"), added); }, book);
+    EXPECT_EQ(countNow(), 1);
+    EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), book));
+    EXPECT_FALSE(exists("b.dm.undo"));
+}
+
+// A book changed by someone else after the crash that left the undo file: the undo file is
+// set aside, named so, the book left as it is now, the user told once.
+TEST_F(UndoTest, AnUndoFileIsAppliedOnlyToTheStateItsWriteCouldHaveLeft)
+{
+    std::vector<TBookRecord> ten;
+    for (int i = 0; i < 10; ++i)
+        ten.push_back({"Фамилия" + std::to_string(i), "", "", std::to_string(i), "", ""});
+    const std::string original = bookBytes(sampleRecords());
+    const std::string other = bookBytes(ten);
+    std::string oneChanged = original;
+    oneChanged[5] ^= 1; // inside record 0, which neither write touches
+    const auto rewrite = [&](const std::string &bytes) {
+        std::ofstream(at("b.dm"), std::ios::binary | std::ios::trunc) << bytes; // same inode
+    };
+    const auto replace = [&](const std::string &bytes) {
+        writeFile("b.dm.copy", bytes);
+        fs::rename(at("b.dm.copy"), at("b.dm"));
+    };
+    const Write append = [&](const Storage &s) { return s.AppendBookRecord(at("b.dm"), added); };
+    const Write inPlace = [&](const Storage &s) { return s.WriteBookRecord(at("b.dm"), 1, added); };
+    struct Case {
+        const char *name;
+        std::function<void()> change; // after the crash; nothing: the book as the write left it
+        std::string expected;         // the book once opened again
+        bool applied;
+    };
+    std::string torn = bookBytes(sampleRecords());
+    const std::string newRecord = bookBytes({added});
+    const Case cases[] = {
+        {"as the write left it", nullptr, original, true},
+        {"a backup of ten records copied over it", [&] { rewrite(other); }, other, false},
+        {"rewritten by another program", [&] { rewrite(oneChanged); }, oneChanged, false},
+        {"replaced by a copy of the new file", [&] { replace(other); }, other, false},
+        {"deleted and made again",
+         [&] {
+             fs::remove(at("b.dm"));
+             writeFile("b.dm", oneChanged);
+         },
+         oneChanged, false},
+        {"restored from an older backup", [&] { rewrite(original.substr(0, 546)); },
+         original.substr(0, 546), false},
+        {"restored from the backup taken just before", [&] { rewrite(original); }, original, true},
+    };
+    for (const auto &[kind, write] :
+         {std::pair<const char *, Write>{"append", append}, {"in place", inPlace}}) {
+        for (const Case &c : cases) {
+            const std::string context = std::string(kind) + ", " + c.name;
+            fs::remove_all(data());
+            fs::create_directory(data());
+            leaveAFailed(write, original);
+            if (c.change)
+                c.change();
+            std::vector<StaleUndo> told;
+            Storage storage(base());
+            storage.SetStaleUndoHandler([&](const StaleUndo &stale) { told.push_back(stale); });
+            EXPECT_TRUE(storage.RecordCount(at("b.dm"))) << context;
+            EXPECT_TRUE(storage.SearchBook(at("b.dm"), SearchField::Surname, "x").opened);
+            EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), c.expected)) << context;
+            EXPECT_FALSE(exists("b.dm.undo")) << context;
+            EXPECT_EQ(exists("b.dm.undo.stale"), !c.applied) << context;
+            const std::vector<StaleUndo> once{{at("b.dm"), at("b.dm.undo.stale")}};
+            EXPECT_EQ(told, c.applied ? std::vector<StaleUndo>{} : once) << context;
+            // A write afterwards goes through and sets nothing more aside.
+            EXPECT_TRUE(storage.AppendBookRecord(at("b.dm"), added)) << context;
+            EXPECT_EQ(told.size(), c.applied ? 0u : 1u) << context;
+        }
+    }
+}
+
+TEST_F(UndoTest, AStaleUndoFileNeverReplacesOneSetAsideBefore)
+{
+    leaveAFailedAppend();
+    writeFile("b.dm.undo.stale", "set aside earlier");
+    writeFile("b.dm", bookBytes({sampleRecords()[0]}));
+    std::vector<StaleUndo> told;
+    Storage storage(base());
+    storage.SetStaleUndoHandler([&](const StaleUndo &stale) { told.push_back(stale); });
+    EXPECT_EQ(storage.RecordCount(at("b.dm")).value(), 1);
+    EXPECT_EQ(readFile("b.dm.undo.stale"), "set aside earlier");
+    EXPECT_TRUE(exists("b.dm.undo.stale-2"));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].setAsidePath, at("b.dm.undo.stale-2"));
+}
+
+// Files that are not Dialmir's own, under the names it uses, are never written or deleted.
+TEST_F(UndoTest, AFileOfTheUndoFilesNameThatIsNotOneIsNeverTouched)
+{
+    const std::string book = bookBytes(sampleRecords());
+    const std::string mine = "my own notes, not an undo file\n";
+    writeFile("b.dm", book);
+    writeFile("b.dm.undo", mine);
+    const Storage storage(base());
+    EXPECT_TRUE(storage.SearchBook(at("b.dm"), SearchField::Surname, "Иванов").opened);
+    EXPECT_EQ(readFile("b.dm.undo"), mine);
+    // Writes still go through, put back at once should they fail.
+    ASSERT_TRUE(storage.AppendBookRecord(at("b.dm"), added));
+    ASSERT_TRUE(storage.WriteBookRecord(at("b.dm"), 0, added));
+    EXPECT_EQ(recordsOf("b.dm").size(), 4u);
+    EXPECT_EQ(readFile("b.dm.undo"), mine);
+    ASSERT_TRUE(storage.DeleteBook("b.dm"));
+    EXPECT_EQ(readFile("b.dm.undo"), mine);
+}
+
+TEST_F(UndoTest, TheUndoFileIsMadeUnderAFreshNameAndTheFolderSyncedAroundTheWrite)
+{
+    // A file of the temporary names of old, linked to a file outside: never written through.
+    writeFile("b.dm", bookBytes(sampleRecords()));
+    writeFile("outside", "keep");
+    fs::create_hard_link(at("outside"), at("b.dm.undo.new"));
+    fs::create_hard_link(at("outside"), at("Config.cfg.new"));
+    FaultyFileApi files;
+    const Storage storage(base(), files);
+    ASSERT_TRUE(storage.AppendBookRecord(at("b.dm"), added));
+    ASSERT_TRUE(storage.WriteConfig({at("b.dm"), "b.dm"}));
+    EXPECT_EQ(readFile("outside"), "keep");
+    EXPECT_EQ(readFile("Config.cfg"), configBytes({at("b.dm"), "b.dm"}));
+    // The book is written only after the undo file is linked in and the folder synced, and
+    // the write is confirmed by the undo file's deletion and the folder's sync after it.
+    files.reset();
+    ASSERT_TRUE(storage.AppendBookRecord(at("b.dm"), added));
+    std::string calls;
+    for (const auto &call : files.log())
+        calls += call + " ";
+    EXPECT_NE(calls.find("link unlink open fsync close pwrite fsync unlink open fsync close"),
+              std::string::npos)
+        << calls;
 }
 
 } // namespace

@@ -154,4 +154,20 @@ int FaultyFileApi::listFolder(const std::string &path, std::vector<std::string> 
     return m_real.listFolder(path, names);
 }
 
+int FaultyFileApi::link(const std::string &from, const std::string &to)
+{
+    if (const int rc = enter("link"))
+        return rc;
+    return m_real.link(from, to);
+}
+
+int FaultyFileApi::createUnique(const std::string &prefix, std::string &path)
+{
+    if (const int rc = enter("createUnique"))
+        return rc;
+    if (m_refuseCreation)
+        return -m_refuseCreation;
+    return m_real.createUnique(prefix, path);
+}
+
 } // namespace phonebook

@@ -28,6 +28,10 @@ public:
     /// Bytes that writes may add to files before the disk is full; nothing means no limit.
     void setFreeSpace(std::optional<std::int64_t> bytes) { m_freeSpace = bytes; }
 
+    /// Every createUnique fails with error (0: none), as in a folder where no file can be made;
+    /// tests run as root, whom write-protection does not stop. Not cleared by reset().
+    void refuseCreation(int error) { m_refuseCreation = error; }
+
     std::int64_t calls() const { return m_calls; }
     std::int64_t faultsInjected() const { return m_faults; }
     /// The name of each call since reset(), a failed one marked with a "!".
@@ -45,6 +49,13 @@ public:
     int rename(const std::string &from, const std::string &to) override;
     int unlink(const std::string &path) override;
     int listFolder(const std::string &path, std::vector<std::string> &names) override;
+    /// Passed through uncounted and never failed: only a hint.
+    std::int64_t nextData(int fd, std::int64_t offset) override
+    {
+        return m_real.nextData(fd, offset);
+    }
+    int link(const std::string &from, const std::string &to) override;
+    int createUnique(const std::string &prefix, std::string &path) override;
 
 private:
     // 0 when this call goes through, else the negative errno it fails with.
@@ -59,6 +70,7 @@ private:
     std::size_t m_tornBytes = 0;
     std::optional<std::int64_t> m_freeSpace;
     std::vector<std::string> m_log;
+    int m_refuseCreation = 0;
 };
 
 } // namespace phonebook

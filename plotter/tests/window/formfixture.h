@@ -3,6 +3,7 @@
 #include "desktop/fakedesktop.h"
 #include "ui/tform1.h"
 
+#include <QByteArray>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -17,13 +18,23 @@
 
 namespace plotter {
 
+// The windows are laid out for a screen of the size the program was made for, and offscreen's
+// own screen (800 x 600) is too small for the main window, which then scrolls. Each test
+// program names its screen, so that it runs the same by hand as under ctest.
+inline const bool kTestScreenChosen = [] {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen")
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" PLOTTER_TEST_SCREEN);
+    return true;
+}();
+
 // The main window on the offscreen screen, driven by real key and mouse events.
 class FormFixture : public testing::Test {
 protected:
     void open(const QString &separator)
     {
         form = std::make_unique<TForm1>(desk, separator);
-        form->show();
+        form->showAtStart();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
     void SetUp() override { open(QStringLiteral(".")); }

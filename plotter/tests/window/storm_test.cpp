@@ -13,6 +13,7 @@
 
 #include <iterator>
 #include <random>
+#include <vector>
 
 namespace plotter {
 namespace {
@@ -201,29 +202,57 @@ protected:
     static inline QHash<QString, int> shown;
 };
 
-TEST_F(Storm, FixedSeedsHoldTheInvariants)
+// The seeds and the events per seed: STORM_SEEDS (comma-separated) and STORM_EVENTS, when
+// set, make a longer or different run by hand, e.g.
+//   STORM_SEEDS=100,101,102 STORM_EVENTS=200000 plotter_storm_test
+struct StormPlan {
+    std::vector<unsigned> seeds{1u, 20240521u};
+    int events = 20000;
+    bool byHand = false;
+};
+
+StormPlan stormPlan()
 {
-    for (unsigned seed : {1u, 20240521u}) {
-        ASSERT_NO_FATAL_FAILURE(run(seed, 20000));
+    StormPlan plan;
+    const QString seeds = qEnvironmentVariable("STORM_SEEDS");
+    if (!seeds.isEmpty()) {
+        plan.seeds.clear();
+        for (const QString &part : seeds.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const unsigned seed = part.trimmed().toUInt(&ok);
+            EXPECT_TRUE(ok) << "STORM_SEEDS: not a seed: " << part.toStdString();
+            if (ok)
+                plan.seeds.push_back(seed);
+        }
+        plan.byHand = true;
+    }
+    if (qEnvironmentVariableIsSet("STORM_EVENTS")) {
+        bool ok = false;
+        const int events = qEnvironmentVariableIntValue("STORM_EVENTS", &ok);
+        EXPECT_TRUE(ok && events > 0) << "STORM_EVENTS: not a positive count";
+        if (ok && events > 0)
+            plan.events = events;
+        plan.byHand = true;
+    }
+    return plan;
+}
+
+TEST_F(Storm, SeededStormsHoldTheInvariants)
+{
+    const StormPlan plan = stormPlan();
+    ASSERT_FALSE(plan.seeds.empty());
+    for (unsigned seed : plan.seeds) {
+        ASSERT_NO_FATAL_FAILURE(run(seed, plan.events));
         form->Command2Click();
     }
     report();
+    if (plan.byHand)
+        return; // a short hand-made run need not reach every message
     // A storm that never got past the checks would prove little.
     EXPECT_GT(written, 0);
     for (const QString &message : {texts::kMissingValue, texts::kZeroA, texts::kZeroB,
                                    texts::kBadData, texts::kHelp, texts::kAbout})
         EXPECT_GT(shown.value(message), 0) << message.toStdString();
-}
-
-// The longer run on demand:
-//   plotter_storm_test --gtest_also_run_disabled_tests --gtest_filter=*LongStorm*
-TEST_F(Storm, DISABLED_LongStorm)
-{
-    for (unsigned seed = 100; seed < 120; ++seed) {
-        ASSERT_NO_FATAL_FAILURE(run(seed, 20000));
-        form->Command2Click();
-    }
-    report();
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 # Arguments: <program> <stage folder> <caption> <xwin> <screenshot folder>
 set -u
 PROGRAM=$1 STAGE=$2 CAPTION=$3 XWIN=$4 SHOTS=$5
-. "$(dirname "$0")/../../tests/e2e/lib.sh"
+. "$(dirname "$0")/../../../tests/e2e/lib.sh"
 trap e2e_cleanup EXIT
 e2e_start_display
 e2e_launch

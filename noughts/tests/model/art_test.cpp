@@ -49,11 +49,11 @@ TEST(CellPictures, HaveTheResourceFormats)
     for (const Case c : {Case{"KREST", 11064, 8, 256}, Case{"NOLIK", 5304, 4, 16}}) {
         const Dib dib = load(c.name);
         ASSERT_EQ(dib.bytes.size(), c.size) << c.name;
-        EXPECT_EQ(dib.u32(0), 40u) << c.name;  // BITMAPINFOHEADER, no file header before it
+        EXPECT_EQ(dib.u32(0), 40u) << c.name; // BITMAPINFOHEADER, no file header before it
         EXPECT_EQ(dib.u32(4), 100u) << c.name;
         EXPECT_EQ(dib.u32(8), 100u) << c.name; // bottom-up
         EXPECT_EQ(dib.bits(), c.bits) << c.name;
-        EXPECT_EQ(dib.u32(16), 0u) << c.name;  // uncompressed
+        EXPECT_EQ(dib.u32(16), 0u) << c.name; // uncompressed
         EXPECT_EQ(dib.u32(32), c.colours) << c.name;
     }
 }

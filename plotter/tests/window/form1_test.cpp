@@ -2,11 +2,17 @@
 
 #include "ui/texts.h"
 #include "ui/tform2.h"
+#include "ui/xarlabel.h"
 
 #include <QAction>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace plotter {
@@ -58,6 +64,14 @@ TEST_F(Form1, StartsWithNothingChosenAndTheFixedWindow)
     EXPECT_EQ(form->minimumSize(), form->maximumSize()) << "a fixed border";
     EXPECT_GE(form->height(), 493 + form->menuBar()->height());
     EXPECT_EQ(form->pos(), QPoint(0, 0));
+    EXPECT_EQ(form->frameGeometry().topLeft(), QPoint(0, 0)) << "the frame, not the client area";
+    // The screen has room for it: nothing scrolls, and the client area is all the window has.
+    const auto *area = child<QScrollArea>("clientArea");
+    EXPECT_EQ(area->size(), QSize(944, 493));
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+    EXPECT_EQ(area->focusPolicy(), Qt::NoFocus) << "no stop in the Tab chain";
+    EXPECT_EQ(form->size(), QSize(944, 493 + form->menuBar()->height()));
     const Qt::WindowFlags flags = form->windowFlags();
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
@@ -292,6 +306,59 @@ const XarCase kXarCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, Characteristics, testing::ValuesIn(kXarCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(Form1, CharacteristicsComeFromTheCheckedCoefficientsNotTheFields)
+{
+    // The fields hold other texts than the build read; the characteristics follow the build.
+    choose(0);
+    type("a", QStringLiteral("junk"));
+    type("c", QStringLiteral("7"));
+    Coefficients checked;
+    checked.texts = {"1", "-2", "-3", ""};
+    checked.a = 1;
+    checked.b = -2;
+    checked.c = -3;
+    ASSERT_TRUE(form->XarPar(checked));
+    EXPECT_EQ(
+        form->xarText(),
+        lines({"Функция - степенная", "График - парабола", "D(y):X - любое число",
+               "Вершина параболы:(1;-4)", "a>0: Ветви направлены вверх", "Функция общего вида",
+               "Пересечние графика с осью y:(0;-3)", "Нули функции:3 и -1"}));
+    checked.texts.c = "+4,0";
+    checked.b = 2;
+    checked.c = 4;
+    ASSERT_TRUE(form->XarLine(checked));
+    EXPECT_TRUE(
+        form->xarText().endsWith(QStringLiteral("Ноль функции:-2\rПересечение с осью y:(0;+4,0)")));
+    checked.c = 0;
+    ASSERT_TRUE(form->XarHyper(checked));
+    EXPECT_TRUE(form->xarText().contains(QStringLiteral("Нулей функции нет")));
+    EXPECT_TRUE(desk.boxes.isEmpty());
+}
+
+TEST_F(Form1, ALongCWithoutBlanksIsBrokenRatherThanCut)
+{
+    // 40 characters without a blank: a label would run them past the window's edge.
+    const QString longC = QStringLiteral("0.") + QString(37, QLatin1Char('0')) + QLatin1Char('1');
+    ASSERT_EQ(longC.size(), 40);
+    for (int position : {0, 1}) {
+        build(position, QStringLiteral("1"), QStringLiteral("2"), longC);
+        ASSERT_TRUE(desk.boxes.isEmpty()) << position;
+        ASSERT_TRUE(form->xarText().contains(longC)) << position;
+        const auto *xar = form->findChild<XarLabel *>(QStringLiteral("Xar"));
+        ASSERT_NE(xar, nullptr);
+        const QStringList shown = xar->shownLines();
+        EXPECT_EQ(shown.join(QString()), QString(xar->text()).remove(QLatin1Char('\n')))
+            << "every character is shown, in order";
+        const QFontMetricsF metrics(xar->font());
+        for (const QString &line : shown)
+            EXPECT_LE(metrics.horizontalAdvance(line.trimmed()), xar->contentsRect().width())
+                << line.toStdString();
+        EXPECT_GT(shown.size(), form->xarText().count(QLatin1Char('\r')) + 1)
+            << "the long line was broken";
+        EXPECT_LE(xar->geometry().right(), client()->width()) << "the label stays in the window";
+    }
+}
+
 TEST_F(Form1, PowerNoticeEndsWithOneCarriageReturn)
 {
     build(5, QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("14"));
@@ -446,6 +513,9 @@ TEST_F(Form1, DeveloperBoxDoesNotBlockAndComesOnce)
     EXPECT_EQ(box->windowModality(), Qt::NonModal);
     EXPECT_EQ(box->size(), QSize(312, 225)) << "4680 x 3375 twips";
     EXPECT_EQ(box->minimumSize(), box->maximumSize());
+    EXPECT_FALSE(box->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(box->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(box->windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_EQ(box->findChildren<QLabel *>().size(), 5);
     EXPECT_TRUE(box->findChild<QLabel *>(QStringLiteral("Label5"))
                     ->text()
@@ -458,6 +528,23 @@ TEST_F(Form1, DeveloperBoxDoesNotBlockAndComesOnce)
     action("mistlab")->trigger();
     EXPECT_EQ(form->developerBox(), box) << "loaded once, shown again";
     EXPECT_TRUE(box->isVisible());
+}
+
+TEST_F(Form1, DeveloperNameIsInABoldSansWhereComicSansIsMissing)
+{
+    form->mistlabClick();
+    const auto *name = form->developerBox()->findChild<QLabel *>(QStringLiteral("Label1"));
+    ASSERT_NE(name, nullptr);
+    const QFontInfo shown(name->font());
+    EXPECT_TRUE(shown.bold());
+    EXPECT_TRUE(shown.italic());
+    EXPECT_DOUBLE_EQ(name->font().pointSizeF(), 15.75);
+    if (!QFontDatabase::hasFamily(QStringLiteral("Comic Sans MS"))) {
+        EXPECT_TRUE(shown.family().startsWith(QStringLiteral("URW Gothic")))
+            << shown.family().toStdString();
+    }
+    // The name stands in its label, not cut at either side.
+    EXPECT_LE(QFontMetrics(name->font()).horizontalAdvance(name->text()), name->width());
 }
 
 TEST_F(Form1, ProgramEndsWhenTheLastWindowCloses)

@@ -1,0 +1,275 @@
+// Export and import of a book of 100,000 records (54.6 MB), each beside the plain file work it
+// cannot do without: an export beside a plain read of the book plus a plain write of the text
+// it writes, an import beside a plain read of the text plus a plain write of the book's bytes.
+// The files stay in the page cache. An export writes as to standard output (no sync); an
+// import syncs the book, as the storage must, so its plain write syncs too. At the end the
+// ratios of the medians are printed.
+
+#include "exchange/exchange.h"
+#include "model/records.h"
+#include "model/storage.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace phonebook {
+namespace {
+
+constexpr int kRecords = 100000;
+constexpr int kRepetitions = 9;
+
+using exchange::Format;
+
+// Through a buffer of 64 KiB, as a program that looks at a file once reads it.
+std::int64_t plainRead(const std::string &path)
+{
+    const int fd = open(path.c_str(), O_RDONLY);
+    std::vector<char> buffer(1 << 16);
+    std::int64_t total = 0;
+    for (ssize_t n; (n = read(fd, buffer.data(), buffer.size())) > 0;)
+        total += n;
+    close(fd);
+    return total;
+}
+
+// The whole file in memory, as the import needs it.
+std::string loadFile(const std::string &path)
+{
+    const int fd = open(path.c_str(), O_RDONLY);
+    struct stat st {};
+    fstat(fd, &st);
+    std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t done = 0;
+    for (ssize_t n;
+         done < bytes.size() && (n = read(fd, bytes.data() + done, bytes.size() - done)) > 0;)
+        done += static_cast<std::size_t>(n);
+    close(fd);
+    bytes.resize(done);
+    return bytes;
+}
+
+void writeAll(const std::string &path, std::string_view bytes, bool sync)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd, bytes.data(), std::min<std::size_t>(bytes.size(), 1 << 20));
+        if (n <= 0)
+            std::abort();
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    if (sync)
+        fsync(fd);
+    close(fd);
+}
+
+class BenchFiles {
+public:
+    BenchFiles()
+    {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "dialmir-exchange-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        m_base = pattern;
+        std::string bytes;
+        bytes.reserve(std::size_t{kRecords} * kBookRecordSize);
+        for (int i = 0; i < kRecords; ++i) {
+            const TBookRecord record{"Фамилия" + std::to_string(i % 500),
+                                     "Имя" + std::to_string(i % 97),
+                                     "Отчество",
+                                     "8-495-" + std::to_string(1000000 + i),
+                                     "user" + std::to_string(i) + "@mail.ru",
+                                     std::to_string(100000 + i)};
+            const auto encoded = EncodeBookRecord(record);
+            bytes.append(encoded.value().begin(), encoded.value().end());
+        }
+        writeAll(book(), bytes, false);
+        for (const Format format : {Format::VCard, Format::Csv}) {
+            std::string text;
+            const auto outcome =
+                exchange::ExportBook(Storage(m_base), book(), format, [&](std::string_view piece) {
+                    text += piece;
+                    return true;
+                });
+            if (!outcome.ok() || outcome.written != kRecords)
+                std::abort();
+            writeAll(textPath(format), text, false);
+        }
+    }
+    ~BenchFiles() { std::filesystem::remove_all(m_base); }
+
+    const std::string &base() const { return m_base; }
+    std::string book() const { return m_base + "/bench.dm"; }
+    std::string textPath(Format format) const
+    {
+        return m_base + (format == Format::VCard ? "/bench.vcf" : "/bench.csv");
+    }
+    std::string output() const { return m_base + "/out"; }
+    std::string target() const { return m_base + "/target.dm"; }
+
+private:
+    std::string m_base;
+};
+
+const BenchFiles &files()
+{
+    static const BenchFiles instance;
+    return instance;
+}
+
+void PlainReadBook(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plainRead(files().book()));
+}
+
+// The text of an export, written as it is, without a sync.
+void PlainWriteText(benchmark::State &state, Format format)
+{
+    const std::string text = loadFile(files().textPath(format));
+    for (auto _ : state)
+        writeAll(files().output(), text, false);
+}
+
+void PlainReadText(benchmark::State &state, Format format)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plainRead(files().textPath(format)));
+}
+
+// The bytes of the imported book, written and synced.
+void PlainWriteBook(benchmark::State &state)
+{
+    const std::string bytes = loadFile(files().book());
+    for (auto _ : state)
+        writeAll(files().target(), bytes, true);
+}
+
+void Export(benchmark::State &state, Format format)
+{
+    const Storage storage(files().base());
+    for (auto _ : state) {
+        const int fd = open(files().output().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const auto outcome =
+            exchange::ExportBook(storage, files().book(), format, [&](std::string_view piece) {
+                return write(fd, piece.data(), piece.size()) == static_cast<ssize_t>(piece.size());
+            });
+        close(fd);
+        if (!outcome.ok() || outcome.written != kRecords)
+            state.SkipWithError("the export failed");
+    }
+}
+
+// Read, check and append as the tool does; the target starts empty each time.
+void Import(benchmark::State &state, Format format)
+{
+    const Storage storage(files().base());
+    for (auto _ : state) {
+        state.PauseTiming();
+        writeAll(files().target(), {}, false);
+        state.ResumeTiming();
+        auto read = exchange::ReadContacts(loadFile(files().textPath(format)), format);
+        auto plans = exchange::PlanImport(read.contacts, false);
+        const auto records = exchange::TakeAcceptedRecords(read.contacts, plans);
+        if (read.error || records.size() != kRecords ||
+            !exchange::ImportRecords(storage, files().target(), records, false))
+            state.SkipWithError("the import failed");
+    }
+}
+
+// The storage's own share of an import: the records ready, one AppendBookRecords.
+void StorageAppend(benchmark::State &state)
+{
+    const Storage storage(files().base());
+    auto read = exchange::ReadContacts(loadFile(files().textPath(Format::Csv)), Format::Csv);
+    auto plans = exchange::PlanImport(read.contacts, false);
+    const auto records = exchange::TakeAcceptedRecords(read.contacts, plans);
+    for (auto _ : state) {
+        state.PauseTiming();
+        writeAll(files().target(), {}, false);
+        state.ResumeTiming();
+        if (!storage.AppendBookRecords(files().target(), records))
+            state.SkipWithError("the append failed");
+    }
+}
+
+BENCHMARK(PlainReadBook)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK_CAPTURE(PlainWriteText, vcard, Format::VCard)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions);
+BENCHMARK_CAPTURE(PlainWriteText, csv, Format::Csv)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions);
+BENCHMARK_CAPTURE(Export, vcard, Format::VCard)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions);
+BENCHMARK_CAPTURE(Export, csv, Format::Csv)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions);
+BENCHMARK_CAPTURE(PlainReadText, vcard, Format::VCard)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions);
+BENCHMARK_CAPTURE(PlainReadText, csv, Format::Csv)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions);
+BENCHMARK(PlainWriteBook)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(StorageAppend)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK_CAPTURE(Import, vcard, Format::VCard)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions);
+BENCHMARK_CAPTURE(Import, csv, Format::Csv)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions);
+
+// The console output, and the medians kept for the ratios.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const auto &run : runs) {
+            if (run.aggregate_name == "median")
+                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> medians;
+};
+
+} // namespace
+} // namespace phonebook
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    phonebook::MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto &m = reporter.medians;
+    const auto median = [&](const std::string &name) {
+        const auto it = m.find(name);
+        return it == m.end() ? 0.0 : it->second;
+    };
+    for (const char *format : {"vcard", "csv"}) {
+        const std::string f = format;
+        const double exportBase = median("PlainReadBook") + median("PlainWriteText/" + f);
+        const double importBase = median("PlainReadText/" + f) + median("PlainWriteBook");
+        if (exportBase > 0 && median("Export/" + f) > 0)
+            std::printf("Export %s / (PlainReadBook + PlainWriteText) (medians): %.2fx\n", format,
+                        median("Export/" + f) / exportBase);
+        if (importBase > 0 && median("Import/" + f) > 0)
+            std::printf("Import %s / (PlainReadText + PlainWriteBook) (medians): %.2fx\n", format,
+                        median("Import/" + f) / importBase);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "exchange/contact.h"
+
+#include <string>
+#include <string_view>
+
+namespace phonebook::exchange {
+
+/// "Фамилия,Имя,Отчество,Телефон,E-mail,ICQ" and CRLF.
+void AppendCsvHeader(std::string &out);
+
+/// One row of six fields (RFC 4180, UTF-8, CRLF). A field is quoted when it holds a comma, a
+/// quote, a control character or a blank at either end; every character is carried.
+void AppendCsvRow(const TBookRecord &record, std::string &out);
+
+/// A file as AppendCsvHeader and AppendCsvRow write it: UTF-8 (a byte order mark is skipped),
+/// the header row first, then rows of exactly six fields, CRLF or LF. Lines of no characters at
+/// all are skipped.
+ReadOutcome ReadCsv(std::string_view bytes);
+
+} // namespace phonebook::exchange

@@ -1,0 +1,237 @@
+#include "exchange/exchange.h"
+
+#include "exchange/bookfile.h"
+#include "exchange/csv.h"
+#include "exchange/utf8.h"
+#include "exchange/vcard.h"
+#include "model/cp1251.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+
+namespace phonebook::exchange {
+
+using namespace detail;
+
+namespace {
+
+constexpr std::size_t kPieceSize = 1 << 20;
+
+// The UTF-8 form of every Windows-1251 byte, looked up instead of converted per byte.
+struct Utf8Table {
+    Utf8Table()
+    {
+        for (int b = 0; b < 256; ++b) {
+            std::string text;
+            appendUtf8(text, Cp1251ToUnicode(static_cast<unsigned char>(b)));
+            size[b] = static_cast<std::uint8_t>(text.size());
+            std::copy(text.begin(), text.end(), bytes[b].begin());
+        }
+    }
+    std::array<std::array<char, 4>, 256> bytes{};
+    std::array<std::uint8_t, 256> size{};
+};
+
+// As DecodeBookRecord, into the strings of a record kept from one to the next.
+void decodeInto(const std::uint8_t *raw, TBookRecord &record)
+{
+    static const Utf8Table table;
+    char buffer[kBookFieldCapacity * 3];
+    for (int f = 0; f < kBookFieldCount; ++f) {
+        const std::uint8_t *field = raw + f * (1 + kBookFieldCapacity);
+        const int length = std::min<int>(field[0], kBookFieldCapacity);
+        char *at = buffer;
+        for (int i = 0; i < length; ++i) {
+            const std::uint8_t b = field[1 + i];
+            if (b < 0x80) {
+                *at++ = static_cast<char>(b);
+                continue;
+            }
+            const auto &bytes = table.bytes[b];
+            for (int k = 0; k < table.size[b]; ++k)
+                *at++ = bytes[k];
+        }
+        record.field(static_cast<BookField>(f)).assign(buffer, at);
+    }
+}
+
+void addLoss(std::vector<FieldLoss> &losses, std::int32_t record, const LostCharacter &lost)
+{
+    auto it = std::find_if(losses.begin(), losses.end(), [&](const FieldLoss &loss) {
+        return loss.record == record && loss.field == lost.field;
+    });
+    if (it == losses.end()) {
+        losses.push_back({record, lost.field, {}});
+        it = losses.end() - 1;
+    }
+    if (std::find(it->characters.begin(), it->characters.end(), lost.character) ==
+        it->characters.end())
+        it->characters.push_back(lost.character);
+}
+
+// The characters of a text of ASCII and U+0410..U+044F only; above 90 for any other text.
+std::int32_t onlyAsciiAndRussian(std::string_view text)
+{
+    std::int32_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++characters) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        if (i + 1 == text.size())
+            return kBookFieldCapacity + 1;
+        const auto next = static_cast<unsigned char>(text[i + 1]);
+        if (!((b == 0xD0 && next >= 0x90 && next <= 0xBF) ||
+              (b == 0xD1 && next >= 0x80 && next <= 0x8F)))
+            return kBookFieldCapacity + 1;
+        i += 2;
+    }
+    return characters;
+}
+
+// The issue of one value, if it has one; the shortened value into kept when asked.
+std::optional<FieldIssue> planField(BookField field, const std::string &value, std::string *kept)
+{
+    // Most values are ASCII and Russian letters, which the book holds whole, one byte a
+    // character; only other values are looked at character by character.
+    if (onlyAsciiAndRussian(value) <= kBookFieldCapacity)
+        return std::nullopt;
+    FieldIssue issue{field, {}, 0};
+    std::int32_t characters = 0;
+    std::size_t pos = 0;
+    while (pos < value.size()) {
+        const std::size_t start = pos;
+        auto c = nextUtf8(value, pos);
+        if (!c) { // not from a reader, which gives UTF-8 only
+            c = U'\uFFFD';
+            ++pos;
+        }
+        if (!IsCp1251Char(*c)) {
+            if (std::find(issue.unholdable.begin(), issue.unholdable.end(), *c) ==
+                issue.unholdable.end())
+                issue.unholdable.push_back(*c);
+            continue;
+        }
+        ++characters;
+        if (kept && characters <= kBookFieldCapacity)
+            kept->append(value, start, pos - start);
+    }
+    if (characters > kBookFieldCapacity)
+        issue.length = characters;
+    if (issue.unholdable.empty() && issue.length == 0)
+        return std::nullopt;
+    return issue;
+}
+
+} // namespace
+
+ExportOutcome ExportBook(const Storage &storage, const std::string &bookPath, Format format,
+                         const std::function<bool(std::string_view)> &sink)
+{
+    ExportOutcome outcome;
+    // Through the storage first: it refuses what it cannot open and puts back a failed write.
+    if (auto count = storage.RecordCount(bookPath); !count) {
+        outcome.bookError = count.error();
+        return outcome;
+    }
+    std::string out;
+    out.reserve(kPieceSize + 4096);
+    if (format == Format::Csv)
+        AppendCsvHeader(out);
+    TBookRecord record;
+    std::vector<LostCharacter> lost;
+    const auto scanned = ScanBook(bookPath, [&](std::int32_t index, const std::uint8_t *raw) {
+        if (outcome.outputFailed)
+            return;
+        decodeInto(raw, record);
+        if (IsBlank(record)) {
+            ++outcome.blank;
+            return;
+        }
+        if (format == Format::VCard) {
+            lost.clear();
+            AppendVCard(record, out, lost);
+            for (const LostCharacter &l : lost)
+                addLoss(outcome.losses, index, l);
+        } else {
+            AppendCsvRow(record, out);
+        }
+        ++outcome.written;
+        if (out.size() >= kPieceSize) {
+            outcome.outputFailed = !sink(out);
+            out.clear();
+        }
+    });
+    if (!scanned) {
+        outcome.bookError = scanned.error();
+        return outcome;
+    }
+    if (!outcome.outputFailed)
+        outcome.outputFailed = !sink(out);
+    return outcome;
+}
+
+std::vector<PlannedContact> PlanImport(std::span<const Contact> contacts, bool shorten)
+{
+    std::vector<PlannedContact> plans(contacts.size());
+    for (std::size_t i = 0; i < contacts.size(); ++i) {
+        PlannedContact &plan = plans[i];
+        const TBookRecord &values = contacts[i].values;
+        for (int f = 0; f < kBookFieldCount; ++f) {
+            const auto field = static_cast<BookField>(f);
+            if (auto issue = planField(field, values.field(field), nullptr))
+                plan.issues.push_back(std::move(*issue));
+        }
+        if (shorten && !plan.issues.empty()) {
+            plan.shortened = std::make_unique<TBookRecord>(values);
+            for (const FieldIssue &issue : plan.issues) {
+                std::string &text = plan.shortened->field(issue.field);
+                std::string kept;
+                (void)planField(issue.field, text, &kept);
+                text = std::move(kept);
+            }
+        }
+        plan.blank = IsBlank(plan.shortened ? *plan.shortened : values);
+        plan.accepted = !plan.blank && (shorten || plan.issues.empty());
+    }
+    return plans;
+}
+
+std::vector<TBookRecord> TakeAcceptedRecords(std::span<Contact> contacts,
+                                             std::span<PlannedContact> plans)
+{
+    std::vector<TBookRecord> records;
+    records.reserve(plans.size());
+    for (std::size_t i = 0; i < plans.size() && i < contacts.size(); ++i) {
+        if (!plans[i].accepted)
+            continue;
+        records.push_back(plans[i].shortened ? std::move(*plans[i].shortened)
+                                             : std::move(contacts[i].values));
+    }
+    return records;
+}
+
+ReadOutcome ReadContacts(std::string_view bytes, Format format)
+{
+    return format == Format::VCard ? ReadVCards(bytes) : ReadCsv(bytes);
+}
+
+Result<void> ImportRecords(const Storage &storage, const std::string &bookPath,
+                           std::span<const TBookRecord> records, bool create)
+{
+    bool created = false;
+    if (create && !PathExists(bookPath)) {
+        if (auto made = CreateEmptyBook(bookPath); !made)
+            return made.error();
+        created = true;
+    }
+    auto written = storage.AppendBookRecords(bookPath, records);
+    if (!written && created)
+        ::unlink(bookPath.c_str());
+    return written;
+}
+
+} // namespace phonebook::exchange

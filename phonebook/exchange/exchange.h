@@ -1,0 +1,76 @@
+#pragma once
+
+#include "exchange/contact.h"
+#include "model/storage.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace phonebook::exchange {
+
+struct ExportOutcome {
+    std::int32_t written = 0; ///< records written, blank ones not counted
+    std::int32_t blank = 0;   ///< records whose six fields are empty, left out
+    /// Characters the format could not carry, per record and field (vCard text only).
+    std::vector<FieldLoss> losses;
+    /// The book could not be read; nothing was given to the sink then.
+    std::optional<StorageError> bookError;
+    /// The sink refused a piece.
+    bool outputFailed = false;
+
+    bool ok() const { return !bookError && !outputFailed; }
+};
+
+/// Every non-blank record of a book in book order, as vCard 4.0 or as CSV. The book is opened
+/// through the storage first (so that a write that failed earlier is put back, and the book
+/// must be one the storage can open), then read in large pieces. The text goes to sink in
+/// pieces of about 1 MiB and once more at the end; a sink that gives false stops the export.
+ExportOutcome ExportBook(const Storage &storage, const std::string &bookPath, Format format,
+                         const std::function<bool(std::string_view)> &sink);
+
+/// A value that does not fit a field of the book.
+struct FieldIssue {
+    BookField field = BookField::Surname;
+    /// Characters Windows-1251 cannot hold, each distinct one in order of first appearance.
+    std::vector<char32_t> unholdable;
+    /// The characters the field can hold, when above 90; 0 when the value fits.
+    std::int32_t length = 0;
+
+    bool operator==(const FieldIssue &) const = default;
+};
+
+struct PlannedContact {
+    /// The values cut and cleaned, when shorten was asked for and a value needed it (held
+    /// apart: a plan is made for each of many contacts, and few need one).
+    std::unique_ptr<TBookRecord> shortened;
+    std::vector<FieldIssue> issues;
+    /// No value for any field of the book: such a contact is not imported.
+    bool blank = false;
+    /// Whether the contact goes into the book.
+    bool accepted = false;
+};
+
+/// One plan per contact, in order. A contact with an issue is refused, or, with shorten, goes
+/// in with its unholdable characters dropped and each field cut to 90 characters.
+std::vector<PlannedContact> PlanImport(std::span<const Contact> contacts, bool shorten);
+
+/// The records of the accepted contacts in order, their texts moved out of contacts and plans.
+std::vector<TBookRecord> TakeAcceptedRecords(std::span<Contact> contacts,
+                                             std::span<PlannedContact> plans);
+
+/// Reads a file of the format.
+ReadOutcome ReadContacts(std::string_view bytes, Format format);
+
+/// Appends the records to the book as one write (Storage::AppendBookRecords). A missing book
+/// fails (Missing) unless create: it is then made empty first, and removed again should the
+/// write fail, so that a failure leaves things as they were.
+Result<void> ImportRecords(const Storage &storage, const std::string &bookPath,
+                           std::span<const TBookRecord> records, bool create);
+
+} // namespace phonebook::exchange

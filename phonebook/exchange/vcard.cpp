@@ -1,0 +1,626 @@
+#include "exchange/vcard.h"
+
+#include "exchange/utf8.h"
+#include "model/cp1251.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+namespace phonebook::exchange {
+
+using namespace detail;
+
+namespace {
+
+// Octets of a physical line, CRLF not counted (RFC 6350 3.2).
+constexpr std::size_t kFoldAt = 75;
+
+bool isContinuationByte(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// One content line, folded so that no physical line passes 75 octets and no UTF-8 character
+// is split.
+void appendFolded(std::string &out, std::string_view line)
+{
+    std::size_t start = 0;
+    std::size_t limit = kFoldAt;
+    while (line.size() - start > limit) {
+        std::size_t cut = start + limit;
+        while (isContinuationByte(line[cut]))
+            --cut;
+        out.append(line.data() + start, cut - start);
+        out += "\r\n ";
+        start = cut;
+        limit = kFoldAt - 1; // the leading blank counts
+    }
+    out.append(line.data() + start, line.size() - start);
+    out += "\r\n";
+}
+
+bool carriedByText(unsigned char c)
+{
+    return !((c < 0x20 && c != '\t' && c != '\n') || c == 0x7F);
+}
+
+// Which bytes of UTF-8 text go into a vCard text value as they are.
+struct PlainBytes {
+    PlainBytes()
+    {
+        for (int c = 0; c < 256; ++c)
+            plain[c] = carriedByText(static_cast<unsigned char>(c)) && c != '\\' && c != ',' &&
+                       c != ';' && c != '\n';
+    }
+    std::array<bool, 256> plain{};
+};
+
+const PlainBytes kPlainBytes;
+
+bool plainInText(char ch)
+{
+    return kPlainBytes.plain[static_cast<unsigned char>(ch)];
+}
+
+// A text value escaped as RFC 6350 3.4 asks; what vCard text cannot hold goes to lost.
+void appendText(std::string &line, std::string_view value, BookField field,
+                std::vector<LostCharacter> *lost)
+{
+    std::size_t i = 0;
+    while (i < value.size()) {
+        const std::size_t run = i;
+        while (i < value.size() && plainInText(value[i]))
+            ++i;
+        line.append(value.data() + run, i - run);
+        if (i == value.size())
+            break;
+        const char ch = value[i++];
+        switch (ch) {
+        case '\\':
+            line += "\\\\";
+            break;
+        case ',':
+            line += "\\,";
+            break;
+        case ';':
+            line += "\\;";
+            break;
+        case '\n':
+            line += "\\n";
+            break;
+        default:
+            if (lost)
+                lost->push_back({field, static_cast<unsigned char>(ch)});
+        }
+    }
+}
+
+bool unreservedInUri(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
+}
+
+void appendPercentEncoded(std::string &line, std::string_view value)
+{
+    constexpr char kHex[] = "0123456789ABCDEF";
+    for (const char ch : value) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (unreservedInUri(c)) {
+            line += ch;
+        } else {
+            line += '%';
+            line += kHex[c >> 4];
+            line += kHex[c & 0x0F];
+        }
+    }
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+std::string percentDecodedBytes(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
+            hexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// A URI's text with its %XX escapes decoded, or as it is when they do not give UTF-8.
+std::string percentDecoded(std::string_view text)
+{
+    std::string decoded = percentDecodedBytes(text);
+    return isUtf8(decoded) ? decoded : std::string(text);
+}
+
+// Quoted-printable (RFC 2045 6.7); soft line breaks are joined before. A stray "=" stays.
+std::string quotedPrintableDecoded(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '=' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
+            hexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// Backslash escapes of text values (RFC 6350 3.4, RFC 2426 4): \\ \, \; \n \N. A backslash
+// before any other character is kept, as vCard 2.1 writers use it literally.
+std::string unescaped(std::string text)
+{
+    if (text.find('\\') == std::string::npos)
+        return text;
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        const char next = text[i + 1];
+        if (next == '\\' || next == ',' || next == ';')
+            out += next;
+        else if (next == 'n' || next == 'N')
+            out += '\n';
+        else {
+            out += '\\';
+            out += next;
+        }
+        ++i;
+    }
+    return out;
+}
+
+// The components of a structured value, split at the semicolons that are not escaped.
+std::vector<std::string_view> components(std::string_view value)
+{
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\')
+            ++i;
+        else if (value[i] == ';') {
+            parts.push_back(value.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    parts.push_back(value.substr(std::min(start, value.size())));
+    return parts;
+}
+
+struct Line {
+    std::string_view text;
+    std::int32_t number;
+};
+
+std::vector<Line> physicalLines(std::string_view bytes)
+{
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        bytes.remove_prefix(3);
+    std::vector<Line> lines;
+    lines.reserve(bytes.size() / 24 + 1);
+    std::int32_t number = 1;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        const std::size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
+        if (end == std::string_view::npos)
+            end = bytes.size();
+        std::string_view text = bytes.substr(start, end - start);
+        if (text.ends_with('\r'))
+            text.remove_suffix(1);
+        lines.push_back({text, number++});
+        start = next;
+    }
+    return lines;
+}
+
+// The part of a content line before its value: [group "."] name *(";" param) ":".
+struct Header {
+    std::string_view name; ///< without the group
+    bool quotedPrintable = false;
+    bool binary = false;
+    bool uri = false;
+    std::string_view charset;
+    std::string_view value;
+};
+
+std::string_view unquoted(std::string_view text)
+{
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        return text.substr(1, text.size() - 2);
+    return text;
+}
+
+void readParameter(std::string_view param, Header &header)
+{
+    const std::size_t eq = param.find('=');
+    // vCard 2.1 writes parameters bare: "TEL;CELL;QUOTED-PRINTABLE:".
+    const std::string_view name = eq == std::string_view::npos ? "TYPE" : param.substr(0, eq);
+    const std::string_view value =
+        unquoted(eq == std::string_view::npos ? param : param.substr(eq + 1));
+    if (equalsIgnoringCase(name, "ENCODING") || equalsIgnoringCase(name, "TYPE")) {
+        if (equalsIgnoringCase(value, "QUOTED-PRINTABLE"))
+            header.quotedPrintable = true;
+        else if (equalsIgnoringCase(value, "B") || equalsIgnoringCase(value, "BASE64"))
+            header.binary = true;
+    } else if (equalsIgnoringCase(name, "CHARSET")) {
+        header.charset = value;
+    } else if (equalsIgnoringCase(name, "VALUE")) {
+        header.uri = equalsIgnoringCase(value, "uri");
+    }
+}
+
+// Nothing when the line has no colon outside quotes.
+std::optional<Header> readHeader(std::string_view line)
+{
+    bool quoted = false;
+    std::size_t colon = std::string_view::npos;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"')
+            quoted = !quoted;
+        else if (line[i] == ':' && !quoted) {
+            colon = i;
+            break;
+        }
+    }
+    if (colon == std::string_view::npos)
+        return std::nullopt;
+    Header header;
+    header.value = line.substr(colon + 1);
+    const std::string_view head = line.substr(0, colon);
+    std::size_t start = 0;
+    bool first = true;
+    quoted = false;
+    for (std::size_t i = 0; i <= head.size(); ++i) {
+        if (i < head.size() && head[i] == '"')
+            quoted = !quoted;
+        if (i < head.size() && (head[i] != ';' || quoted))
+            continue;
+        const std::string_view part = head.substr(start, i - start);
+        if (first) {
+            const std::size_t dot = part.find('.');
+            header.name = dot == std::string_view::npos ? part : part.substr(dot + 1);
+            first = false;
+        } else {
+            readParameter(part, header);
+        }
+        start = i + 1;
+    }
+    const bool nameOk =
+        !header.name.empty() && std::all_of(header.name.begin(), header.name.end(), [](char c) {
+            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                   c == '-';
+        });
+    if (!nameOk)
+        return std::nullopt;
+    return header;
+}
+
+bool isBlankLine(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    return text;
+}
+
+class Reader {
+public:
+    explicit Reader(std::string_view bytes) : m_lines(physicalLines(bytes)) {}
+
+    ReadOutcome run()
+    {
+        ReadOutcome outcome;
+        while (m_next < m_lines.size() && !m_error) {
+            const Line &line = m_lines[m_next++];
+            if (isBlankLine(line.text))
+                continue;
+            const auto header = readHeader(line.text);
+            if (header && isMarker(*header, "BEGIN")) {
+                readCard(line.number, outcome.contacts);
+            } else if (header && isMarker(*header, "END")) {
+                fail(ReadFailure::EndWithoutBegin, line.number);
+            } else {
+                fail(ReadFailure::LineOutsideCard, line.number);
+            }
+        }
+        if (!m_error && outcome.contacts.empty())
+            fail(ReadFailure::NoContacts, static_cast<std::int32_t>(m_lines.size()));
+        if (m_error) {
+            outcome.contacts.clear();
+            outcome.error = m_error;
+        }
+        return outcome;
+    }
+
+private:
+    static bool isMarker(const Header &header, std::string_view name)
+    {
+        return equalsIgnoringCase(header.name, name) &&
+               equalsIgnoringCase(trimmed(header.value), "VCARD");
+    }
+
+    void fail(ReadFailure failure, std::int32_t line, std::string detail = {})
+    {
+        if (!m_error)
+            m_error = ReadError{failure, line, std::move(detail), 0};
+    }
+
+    static bool startsWithBlank(std::string_view text)
+    {
+        return !text.empty() && (text.front() == ' ' || text.front() == '\t');
+    }
+
+    // The next content line of a card, its physical lines joined (into m_logical when there
+    // are several), and its header; nothing when it has no "name:".
+    std::optional<Header> readLogicalLine()
+    {
+        const Line &first = m_lines[m_next++];
+        auto header = readHeader(first.text);
+        // A quoted-printable value goes on after a line that ends in "=" (a soft line break),
+        // whatever the next line begins with; this must be known before unfolding.
+        const bool softBreaks = header && header->quotedPrintable;
+        const auto continues = [&](std::string_view sofar) {
+            if (m_next >= m_lines.size())
+                return false;
+            const std::string_view next = m_lines[m_next].text;
+            return softBreaks ? sofar.ends_with('=') && !next.empty() : startsWithBlank(next);
+        };
+        if (!continues(first.text)) {
+            skipBase64Lines(header);
+            return header;
+        }
+        m_logical.assign(first.text);
+        while (continues(m_logical)) {
+            if (softBreaks) {
+                m_logical.pop_back();
+                m_logical += m_lines[m_next].text;
+            } else {
+                // vCard 2.1 keeps the blank of a fold; RFC 2426 and 6350 take it out.
+                m_logical += m_version21 ? m_lines[m_next].text : m_lines[m_next].text.substr(1);
+            }
+            ++m_next;
+        }
+        header = readHeader(m_logical);
+        skipBase64Lines(header);
+        return header;
+    }
+
+    // vCard 2.1 base64 data may go on in lines of its own up to a blank line.
+    void skipBase64Lines(const std::optional<Header> &header)
+    {
+        if (!header || !header->binary || !m_version21)
+            return;
+        while (m_next < m_lines.size() && !isBlankLine(m_lines[m_next].text) &&
+               m_lines[m_next].text.find(':') == std::string_view::npos)
+            ++m_next;
+    }
+
+    // A value as UTF-8; nothing (and the error set) when its bytes cannot be read.
+    std::optional<std::string> text(std::string_view raw, const Header &header, std::int32_t line)
+    {
+        std::string bytes = header.quotedPrintable ? quotedPrintableDecoded(raw) : std::string(raw);
+        const std::string_view charset = header.charset;
+        if (charset.empty() || equalsIgnoringCase(charset, "UTF-8") ||
+            equalsIgnoringCase(charset, "UTF8") || equalsIgnoringCase(charset, "US-ASCII")) {
+            if (!isUtf8(bytes)) {
+                fail(ReadFailure::NotText, line);
+                return std::nullopt;
+            }
+            return bytes;
+        }
+        if (equalsIgnoringCase(charset, "WINDOWS-1251") || equalsIgnoringCase(charset, "CP1251"))
+            return Cp1251ToUtf8(bytes);
+        if (equalsIgnoringCase(charset, "ISO-8859-1") || equalsIgnoringCase(charset, "LATIN1"))
+            return latin1ToUtf8(bytes);
+        fail(ReadFailure::UnknownCharset, line, std::string(charset));
+        return std::nullopt;
+    }
+
+    void readCard(std::int32_t beginLine, std::vector<Contact> &contacts)
+    {
+        Contact contact;
+        contact.line = beginLine;
+        m_version21 = false;
+        bool haveN = false, haveFn = false, havePhone = false, haveEmail = false, haveIcq = false;
+        const auto keep = [&](bool &have, std::string &field, std::string value,
+                              std::string_view property) {
+            if (!have) {
+                field = std::move(value);
+                have = true;
+            } else {
+                contact.leftOut.push_back(
+                    {LeftOut::Why::NotFirst, upperAscii(property), std::move(value)});
+            }
+        };
+        while (m_next < m_lines.size()) {
+            const std::int32_t number = m_lines[m_next].number;
+            if (isBlankLine(m_lines[m_next].text)) {
+                ++m_next;
+                continue;
+            }
+            const auto header = readLogicalLine();
+            if (!header) {
+                fail(ReadFailure::BadLine, number);
+                return;
+            }
+            const std::string_view name = header->name;
+            if (isMarker(*header, "BEGIN")) {
+                fail(ReadFailure::NestedCard, number);
+                return;
+            }
+            if (isMarker(*header, "END")) {
+                finish(contact, haveN);
+                contacts.push_back(std::move(contact));
+                return;
+            }
+            if (equalsIgnoringCase(name, "VERSION")) {
+                m_version21 = trimmed(header->value) == "2.1";
+                continue;
+            }
+            if (equalsIgnoringCase(name, "PRODID") || equalsIgnoringCase(name, "REV") ||
+                equalsIgnoringCase(name, "UID"))
+                continue;
+            if (header->binary) {
+                contact.leftOut.push_back({LeftOut::Why::NoPlace, upperAscii(name), {}});
+                continue;
+            }
+            if (equalsIgnoringCase(name, "N")) {
+                if (haveN) {
+                    contact.leftOut.push_back({LeftOut::Why::NotFirst, "N", {}});
+                    continue;
+                }
+                haveN = true;
+                const auto parts = components(header->value);
+                for (std::size_t i = 0; i < parts.size(); ++i) {
+                    auto value = text(parts[i], *header, number);
+                    if (!value)
+                        return;
+                    std::string plain = unescaped(std::move(*value));
+                    if (i < 3)
+                        contact.values.field(static_cast<BookField>(i)) = std::move(plain);
+                    else if (!plain.empty()) // honorific prefixes and suffixes
+                        contact.leftOut.push_back({LeftOut::Why::NoPlace, "N", std::move(plain)});
+                }
+                continue;
+            }
+            auto value = text(header->value, *header, number);
+            if (!value)
+                return;
+            if (equalsIgnoringCase(name, "FN")) {
+                if (!haveFn)
+                    contact.formattedName = unescaped(std::move(*value));
+                haveFn = true;
+            } else if (equalsIgnoringCase(name, "TEL")) {
+                std::string phone = unescaped(std::move(*value));
+                if (header->uri && phone.size() >= 4 &&
+                    equalsIgnoringCase(phone.substr(0, 4), "tel:"))
+                    phone = percentDecoded(std::string_view(phone).substr(4));
+                keep(havePhone, contact.values.Phone, std::move(phone), name);
+            } else if (equalsIgnoringCase(name, "EMAIL")) {
+                keep(haveEmail, contact.values.Email, unescaped(std::move(*value)), name);
+            } else if (equalsIgnoringCase(name, "X-ICQ")) {
+                keep(haveIcq, contact.values.Icq, unescaped(std::move(*value)), "X-ICQ");
+            } else if (equalsIgnoringCase(name, "IMPP") && value->size() >= 4 &&
+                       equalsIgnoringCase(std::string_view(*value).substr(0, 4), "icq:")) {
+                keep(haveIcq, contact.values.Icq,
+                     percentDecoded(std::string_view(*value).substr(4)), "IMPP");
+            } else if (equalsIgnoringCase(name, "IMPP")) {
+                contact.leftOut.push_back({LeftOut::Why::NoPlace, "IMPP", std::move(*value)});
+            } else {
+                contact.leftOut.push_back({LeftOut::Why::NoPlace, upperAscii(name), {}});
+            }
+        }
+        fail(ReadFailure::CardNotClosed, beginLine);
+    }
+
+    // A card without a name of its own keeps its formatted name whole as the surname.
+    static void finish(Contact &contact, bool haveN)
+    {
+        TBookRecord &v = contact.values;
+        const bool nameless = v.Surname.empty() && v.FirstName.empty() && v.Patronymic.empty();
+        if ((!haveN || nameless) && !contact.formattedName.empty())
+            v.Surname = contact.formattedName;
+    }
+
+    std::vector<Line> m_lines;
+    std::size_t m_next = 0;
+    std::string m_logical;
+    bool m_version21 = false;
+    std::optional<ReadError> m_error;
+};
+
+} // namespace
+
+void AppendVCard(const TBookRecord &record, std::string &out, std::vector<LostCharacter> &lost)
+{
+    // Kept from one card to the next: an export writes a hundred thousand of them.
+    thread_local std::string line;
+    thread_local std::array<std::string, 3> names;
+    out += "BEGIN:VCARD\r\nVERSION:4.0\r\n";
+
+    // The name fields as they go into N, so that FN is made of what N carries.
+    for (int f = 0; f < 3; ++f) {
+        names[f].clear();
+        appendText(names[f], record.field(static_cast<BookField>(f)), static_cast<BookField>(f),
+                   &lost);
+    }
+
+    // FN is required; the name as a Russian reader writes it, surname first. A record without
+    // a name gets an empty FN, so that reading the card back takes no other field as its name.
+    line = "FN:";
+    bool first = true;
+    for (const std::string &name : names) {
+        if (name.empty())
+            continue;
+        if (!first)
+            line += ' ';
+        line += name;
+        first = false;
+    }
+    appendFolded(out, line);
+
+    line = "N:";
+    line += names[0];
+    line += ';';
+    line += names[1];
+    line += ';';
+    line += names[2];
+    line += ";;";
+    appendFolded(out, line);
+
+    if (!record.Phone.empty()) {
+        line = "TEL:";
+        appendText(line, record.Phone, BookField::Phone, &lost);
+        appendFolded(out, line);
+    }
+    if (!record.Email.empty()) {
+        line = "EMAIL:";
+        appendText(line, record.Email, BookField::Email, &lost);
+        appendFolded(out, line);
+    }
+    if (!record.Icq.empty()) {
+        line = "IMPP:icq:";
+        appendPercentEncoded(line, record.Icq);
+        appendFolded(out, line);
+    }
+    out += "END:VCARD\r\n";
+}
+
+ReadOutcome ReadVCards(std::string_view bytes)
+{
+    return Reader(bytes).run();
+}
+
+} // namespace phonebook::exchange

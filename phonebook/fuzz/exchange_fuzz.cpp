@@ -1,0 +1,98 @@
+// Any bytes as a vCard file, as a CSV file and as a book to export: the readers never crash,
+// give UTF-8 or a fault, and what the writers write reads back the same.
+
+#include "exchange/csv.h"
+#include "exchange/exchange.h"
+#include "exchange/utf8.h"
+#include "exchange/vcard.h"
+#include "model/cp1251.h"
+#include "model/records.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <string>
+
+namespace {
+
+using namespace phonebook;
+using namespace phonebook::exchange;
+
+void check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+std::string csvOf(const TBookRecord &record)
+{
+    std::string text;
+    AppendCsvHeader(text);
+    AppendCsvRow(record, text);
+    return text;
+}
+
+// A record written and read back in both formats is the same, but for what vCard reported
+// it could not carry.
+void checkWriters(const TBookRecord &record)
+{
+    const auto csv = ReadCsv(csvOf(record));
+    check(!csv.error && csv.contacts.size() == 1 && csv.contacts[0].values == record);
+
+    std::string vcard;
+    std::vector<LostCharacter> lost;
+    AppendVCard(record, vcard, lost);
+    const auto back = ReadVCards(vcard);
+    check(!back.error && back.contacts.size() == 1);
+    TBookRecord expected = record;
+    for (const LostCharacter &l : lost) {
+        std::string &field = expected.field(l.field);
+        std::erase(field, static_cast<char>(l.character));
+    }
+    // A record without a name takes its FN back, which is empty then.
+    check(back.contacts[0].values == expected);
+}
+
+void checkOutcome(const ReadOutcome &outcome)
+{
+    check(!outcome.error || outcome.contacts.empty());
+    for (const Contact &contact : outcome.contacts) {
+        for (int f = 0; f < kBookFieldCount; ++f)
+            check(exchange::detail::isUtf8(contact.values.field(static_cast<BookField>(f))));
+        check(exchange::detail::isUtf8(contact.formattedName));
+        check(contact.line >= 1);
+    }
+    std::vector<Contact> contacts = outcome.contacts;
+    auto plans = PlanImport(contacts, true);
+    check(plans.size() == contacts.size());
+    const std::size_t accepted = static_cast<std::size_t>(
+        std::count_if(plans.begin(), plans.end(), [](const auto &plan) { return plan.accepted; }));
+    const auto records = TakeAcceptedRecords(contacts, plans);
+    check(records.size() == accepted);
+    for (const TBookRecord &record : records) {
+        const auto encoded = EncodeBookRecord(record);
+        check(encoded.ok());
+        // Nothing is cut on the way in: every field fits already.
+        check(DecodeBookRecord(encoded.value()) == record);
+        checkWriters(record);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char *>(data), size);
+    checkOutcome(ReadVCards(bytes));
+    checkOutcome(ReadCsv(bytes));
+
+    // The bytes as book records: every record the export could meet.
+    for (std::size_t at = 0; at + kBookRecordSize <= size; at += kBookRecordSize) {
+        const TBookRecord record = DecodeBookRecord(
+            std::span<const std::uint8_t, kBookRecordSize>(data + at, kBookRecordSize));
+        checkWriters(record);
+    }
+    return 0;
+}

@@ -1,0 +1,150 @@
+// What an import plans for each contact against the limits of the book, and that its one
+// write leaves the book as it was when it fails.
+
+#include "bookfolder.h"
+
+#include "exchange/exchange.h"
+#include "tests/support/faultyfileapi.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace phonebook {
+namespace {
+
+using exchange::Contact;
+using exchange::FieldIssue;
+using exchange::PlanImport;
+
+std::string times(std::string_view text, int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += text;
+    return out;
+}
+
+Contact contact(TBookRecord values)
+{
+    return Contact{std::move(values), {}, 1, {}};
+}
+
+TEST(PlanImport, NinetyCharactersFitWhateverTheirUtf8Length)
+{
+    const auto plans = PlanImport(
+        std::vector{contact({times("Ж", 90), times("€", 90), "", "", times("a", 90), ""})}, false);
+    ASSERT_EQ(plans.size(), 1u);
+    EXPECT_TRUE(plans[0].accepted);
+    EXPECT_TRUE(plans[0].issues.empty());
+}
+
+struct IssueCase {
+    const char *name;
+    TBookRecord values;
+    std::vector<FieldIssue> issues;
+    TBookRecord shortened;
+};
+
+class PlanIssueTest : public ::testing::TestWithParam<IssueCase> {};
+
+TEST_P(PlanIssueTest, RefusedWithoutShortenAndShortenedWithIt)
+{
+    const std::vector contacts{contact(GetParam().values)};
+    const auto refused = PlanImport(contacts, false);
+    EXPECT_FALSE(refused[0].accepted);
+    EXPECT_EQ(refused[0].issues, GetParam().issues);
+    EXPECT_FALSE(refused[0].shortened); // nothing changed behind the user's back
+
+    const auto shortened = PlanImport(contacts, true);
+    EXPECT_TRUE(shortened[0].accepted);
+    EXPECT_EQ(shortened[0].issues, GetParam().issues);
+    ASSERT_TRUE(shortened[0].shortened);
+    EXPECT_EQ(*shortened[0].shortened, GetParam().shortened);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlanIssueTest,
+                         ::testing::Values(IssueCase{"NinetyOne",
+                                                     {times("Я", 91), "", "", "1", "", ""},
+                                                     {{BookField::Surname, {}, 91}},
+                                                     {times("Я", 90), "", "", "1", "", ""}},
+                                           IssueCase{"Unholdable",
+                                                     {"Müller", "Zoë 😀😀", "", "", "", "ß"},
+                                                     {{BookField::Surname, {U'ü'}, 0},
+                                                      {BookField::FirstName, {U'ë', U'😀'}, 0},
+                                                      {BookField::Icq, {U'ß'}, 0}},
+                                                     {"Mller", "Zo ", "", "", "", ""}},
+                                           // Dropped characters do not count towards the 90.
+                                           IssueCase{
+                                               "BothInOneField",
+                                               {"", "", "", times("1", 89) + "☎☎" + "23", "", ""},
+                                               {{BookField::Phone, {U'☎'}, 91}},
+                                               {"", "", "", times("1", 89) + "2", "", ""}}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(PlanImport, AContactWithNothingForTheBookIsNotImported)
+{
+    const auto plans =
+        PlanImport(std::vector{contact({}), contact({"", "", "", "", "", "😀"})}, true);
+    EXPECT_TRUE(plans[0].blank);
+    EXPECT_FALSE(plans[0].accepted);
+    EXPECT_TRUE(plans[1].blank); // all it had was dropped
+    EXPECT_FALSE(plans[1].accepted);
+}
+
+TEST(PlanImport, TheAcceptedRecordsAreTakenInOrder)
+{
+    std::vector contacts{contact({"А", "", "", "", "", ""}), contact({"Б😀", "", "", "", "", ""}),
+                         contact({}), contact({"В", "", "", "", "", ""})};
+    auto refused = PlanImport(contacts, false);
+    EXPECT_EQ(exchange::TakeAcceptedRecords(contacts, refused),
+              (std::vector<TBookRecord>{{"А", "", "", "", "", ""}, {"В", "", "", "", "", ""}}));
+    std::vector again{contact({"А", "", "", "", "", ""}), contact({"Б😀", "", "", "", "", ""}),
+                      contact({}), contact({"В", "", "", "", "", ""})};
+    auto shortened = PlanImport(again, true);
+    EXPECT_EQ(exchange::TakeAcceptedRecords(again, shortened),
+              (std::vector<TBookRecord>{{"А", "", "", "", "", ""},
+                                        {"Б", "", "", "", "", ""},
+                                        {"В", "", "", "", "", ""}}));
+}
+
+class ImportWriteTest : public testing::BookFolder {};
+
+TEST_F(ImportWriteTest, AFailureAnywhereInTheWriteLeavesTheBookAsItWas)
+{
+    const std::string before = bookBytes({{"Иванов", "", "", "1", "", ""}});
+    std::vector<TBookRecord> records(50, TBookRecord{"Новый", "", "", "2", "", ""});
+    FaultyFileApi faults;
+    const Storage storage(base(), faults);
+    int failures = 0;
+    for (std::int64_t n = 1;; ++n) {
+        writeFile("b.dm", before);
+        faults.reset();
+        faults.failAt(n, true);
+        if (exchange::ImportRecords(storage, at("b.dm"), records, false)) {
+            EXPECT_GT(failures, 3);
+            break;
+        }
+        ++failures;
+        faults.reset();
+        // What any later opening sees, after the storage has put back what it must.
+        EXPECT_EQ(Storage(base()).RecordCount(at("b.dm")).value(), 1) << "call " << n;
+        EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), before)) << "call " << n;
+    }
+    EXPECT_EQ(recordsOf("b.dm").size(), 51u);
+}
+
+TEST_F(ImportWriteTest, ABookMadeForTheImportIsRemovedWhenTheWriteFails)
+{
+    FaultyFileApi faults;
+    const Storage storage(base(), faults);
+    faults.failAt(1, true, ENOSPC);
+    const std::vector<TBookRecord> records{{"А", "", "", "", "", ""}};
+    const auto written = exchange::ImportRecords(storage, at("new.dm"), records, true);
+    ASSERT_FALSE(written);
+    EXPECT_FALSE(exists("new.dm"));
+}
+
+} // namespace
+} // namespace phonebook
