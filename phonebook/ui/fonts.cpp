@@ -88,16 +88,36 @@ bool drawnWhole(QWidget *control)
     return inBox == roomy;
 }
 
-void setPixelSize(QWidget *control, const QFont &font, int pixelSize)
+QString fontDeclaration(const QFont &font, int pixelSize)
 {
-    // The window's style sheet sets the fonts, so only a style sheet of the control's own
-    // can take precedence over it. The controls have none of their own otherwise.
-    control->setStyleSheet(
-        QStringLiteral("* { font: %1 %2 %3px \"%4\"; }")
-            .arg(font.bold() ? QStringLiteral("bold") : QStringLiteral("normal"),
-                 font.italic() ? QStringLiteral("italic") : QStringLiteral("normal"))
-            .arg(pixelSize)
-            .arg(font.family()));
+    return QStringLiteral("font: %1 %2 %3px \"%4\";")
+        .arg(font.bold() ? QStringLiteral("bold") : QStringLiteral("normal"),
+             font.italic() ? QStringLiteral("italic") : QStringLiteral("normal"))
+        .arg(pixelSize)
+        .arg(font.family());
+}
+
+// While trying sizes: a style sheet of the control's own, the one thing that takes
+// precedence over the window's. The controls have none otherwise.
+void tryPixelSize(QWidget *control, const QFont &font, int pixelSize)
+{
+    control->setStyleSheet(QStringLiteral("* { %1 }").arg(fontDeclaration(font, pixelSize)));
+}
+
+// The chosen size as a rule for the window's style sheet: the control named through its named
+// ancestors, more specific than any rule of the forms. A style sheet on every control that
+// needs one would make each repolish of the menu slow.
+QString windowRule(QWidget *control, const QFont &font, int pixelSize)
+{
+    control->setStyleSheet(QString());
+    QString selector;
+    for (const QWidget *w = control; w; w = w->parentWidget()) {
+        if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
+            selector.prepend(QLatin1Char('#') + w->objectName() + QLatin1Char(' '));
+        if (w->isWindow())
+            break;
+    }
+    return QStringLiteral("\n%1{ %2 }").arg(selector, fontDeclaration(font, pixelSize));
 }
 
 } // namespace
@@ -118,42 +138,50 @@ void substituteFonts()
     (void)done;
 }
 
-void fitCaption(QWidget *control)
+QString fittedCaptionRule(QWidget *control)
 {
     control->ensurePolished();
     const QString caption = captionOf(control);
     if (caption.isEmpty())
-        return;
+        return {};
     QFont font = control->font();
-    if (font.pixelSize() <= 0)
-        return;
+    const int given = font.pixelSize();
+    if (given <= 0)
+        return {};
     // Every main window is made alike, so the drawing is tried once per control and caption.
     static QHash<QString, int> chosen;
     const QString key = QStringLiteral("%1|%2|%3|%4x%5")
                             .arg(control->objectName(), caption, font.toString())
                             .arg(control->width())
                             .arg(control->height());
-    if (const auto known = chosen.constFind(key); known != chosen.constEnd()) {
-        if (*known != font.pixelSize())
-            setPixelSize(control, font, *known);
-        return;
-    }
-    int size = font.pixelSize();
-    if (!captionFits(control, font) || !drawnWhole(control)) {
-        // The metrics give a first size; the drawing has the last word.
-        while (size > kSmallestPixelSize) {
-            font.setPixelSize(--size);
-            if (captionFits(control, font))
-                break;
+    auto known = chosen.constFind(key);
+    if (known == chosen.constEnd()) {
+        int size = given;
+        if (!captionFits(control, font) || !drawnWhole(control)) {
+            // The metrics give a first size; the drawing has the last word.
+            while (size > kSmallestPixelSize) {
+                font.setPixelSize(--size);
+                if (captionFits(control, font))
+                    break;
+            }
+            tryPixelSize(control, font, size);
+            while (size > kSmallestPixelSize && !drawnWhole(control))
+                tryPixelSize(control, font, --size);
+            // The metrics err on the safe side: as close to the given size as the drawing allows.
+            while (size + 1 < given) {
+                tryPixelSize(control, font, size + 1);
+                if (!drawnWhole(control))
+                    break;
+                ++size;
+            }
         }
-        setPixelSize(control, font, size);
-        while (size > kSmallestPixelSize && !drawnWhole(control))
-            setPixelSize(control, font, --size);
+        known = chosen.insert(key, size);
     }
-    chosen.insert(key, size);
+    return *known == given ? QString() : windowRule(control, font, *known);
 }
 
-void fitMemoLines(QPlainTextEdit *memo, const QStringList &lines, const QStringList &narrowerFaces)
+QString fittedMemoRule(QPlainTextEdit *memo, const QStringList &lines,
+                       const QStringList &narrowerFaces)
 {
     memo->ensurePolished();
     const QFont given = memo->font();
@@ -178,12 +206,13 @@ void fitMemoLines(QPlainTextEdit *memo, const QStringList &lines, const QStringL
                                           }) &&
                               (std::ceil(metrics.lineSpacing()) + 1) * lines.size() <= height;
             if (fits) {
-                if (face != given.family() || size != given.pixelSize())
-                    setPixelSize(memo, font, size);
-                return;
+                if (face == given.family() && size == given.pixelSize())
+                    return {};
+                return windowRule(memo, font, size);
             }
         }
     }
+    return {};
 }
 
 } // namespace phonebook

@@ -12,11 +12,14 @@ void substituteFonts();
 
 /// The stand-in faces are taller than the faces the boxes were drawn for. For a label or
 /// button whose caption, descenders included, does not fit its box at its style sheet's font,
-/// sets the largest smaller pixel size at which it does; a caption that fits is left alone.
-void fitCaption(QWidget *control);
+/// a rule for the window's style sheet giving the largest smaller pixel size at which it does;
+/// nothing for a caption that fits.
+QString fittedCaptionRule(QWidget *control);
 
-/// Every line of a memo on one line and all of them in view: the largest pixel size up from
-/// the style sheet's at which one of the faces (the given one first) holds them, at 100 %.
-void fitMemoLines(QPlainTextEdit *memo, const QStringList &lines, const QStringList &narrowerFaces);
+/// Every line of a memo on one line and all of them in view: a rule for the window's style
+/// sheet giving the largest pixel size up from the given one at which one of the faces (the
+/// given one first) holds them, at 100 %; nothing when the given font does.
+QString fittedMemoRule(QPlainTextEdit *memo, const QStringList &lines,
+                       const QStringList &narrowerFaces);
 
 } // namespace phonebook

@@ -90,12 +90,18 @@ TForm1::TForm1(desktop::Desktop &desktop, FileApi &files, QWidget *parent)
             .arg(infoColour));
 
     m_ui->Memo2->setPlainText(texts::kHelpLines.join(QLatin1Char('\n')));
-    fitMemoLines(m_ui->Memo2, texts::kHelpLines,
-                 {QStringLiteral("Nimbus Roman"), QStringLiteral("DejaVu Serif Condensed")});
     m_ui->Label12->setText(resources::kContactEmail);
     m_ui->Label13->setText(resources::kWebAddress);
-    for (QWidget *control : findChildren<QWidget *>())
-        fitCaption(control);
+    // Found by trying sizes on the first window; every later one is made alike.
+    static const QString fitted = [this] {
+        QString rules = fittedMemoRule(
+            m_ui->Memo2, texts::kHelpLines,
+            {QStringLiteral("Nimbus Roman"), QStringLiteral("DejaVu Serif Condensed")});
+        for (QWidget *control : findChildren<QWidget *>())
+            rules += fittedCaptionRule(control);
+        return rules;
+    }();
+    setStyleSheet(styleSheet() + fitted);
     // "Список" wears its own background, so it is as wide as its caption and no wider.
     m_ui->Label10->ensurePolished();
     m_ui->Label10->adjustSize();

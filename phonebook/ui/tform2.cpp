@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QtMath>
 #include <QPushButton>
 #include <QScreen>
 
@@ -24,9 +25,15 @@ TForm2::TForm2(TForm1 &form1)
       m_form1(form1)
 {
     m_ui->setupUi(this);
-    m_keyedStyle = styleSheet();
-    for (QWidget *control : findChildren<QWidget *>())
-        fitCaption(control);
+    // Tried on the first confirmation; every later one is made alike.
+    static const QString fitted = [this] {
+        QString rules;
+        for (QWidget *control : findChildren<QWidget *>())
+            rules += fittedCaptionRule(control);
+        return rules;
+    }();
+    m_keyedStyle = styleSheet() + fitted;
+    setStyleSheet(m_keyedStyle);
     setAttribute(Qt::WA_StyledBackground);
     // Only the main window's closing ends the program.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -95,22 +102,38 @@ void TForm2::applyColourKey()
         return;
     // A window shape, as an X server without a compositor shows "transparent" pixels black.
     // Drawn once on the key and once on another colour, a pixel that changes is key or blended
-    // with it; only the pixels that do not change are kept.
-    QImage onKey(size(), QImage::Format_RGB32);
-    render(&onKey);
+    // with it; only the pixels that do not change are kept. The drawing is at the screen's
+    // scale, and a pixel of the mask is kept only when every screen pixel it covers is.
+    const qreal scale = devicePixelRatioF();
+    const QSize device(qCeil(width() * scale), qCeil(height() * scale));
+    auto drawn = [&] {
+        QImage image(device, QImage::Format_RGB32);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::black);
+        render(&image);
+        return image;
+    };
+    const QImage onKey = drawn();
     const QString style = styleSheet();
     setStyleSheet(style + QStringLiteral("\n#Form2 { background-color: #0000FF; }"));
-    QImage onOther(size(), QImage::Format_RGB32);
-    render(&onOther);
+    const QImage onOther = drawn();
     setStyleSheet(style);
     QImage kept(size(), QImage::Format_Mono);
     kept.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)}); // black: kept
     kept.fill(0);
-    for (int y = 0; y < onKey.height(); ++y) {
-        const auto *a = reinterpret_cast<const QRgb *>(onKey.constScanLine(y));
-        const auto *b = reinterpret_cast<const QRgb *>(onOther.constScanLine(y));
-        for (int x = 0; x < onKey.width(); ++x) {
-            if (a[x] == b[x])
+    for (int y = 0; y < height(); ++y) {
+        const int top = qFloor(y * scale);
+        const int bottom = std::min(device.height(), qCeil((y + 1) * scale));
+        for (int x = 0; x < width(); ++x) {
+            const int left = qFloor(x * scale);
+            const int right = std::min(device.width(), qCeil((x + 1) * scale));
+            bool same = true;
+            for (int dy = top; same && dy < bottom; ++dy) {
+                const auto *a = reinterpret_cast<const QRgb *>(onKey.constScanLine(dy));
+                const auto *b = reinterpret_cast<const QRgb *>(onOther.constScanLine(dy));
+                same = std::equal(a + left, a + right, b + left);
+            }
+            if (same)
                 kept.setPixel(x, y, 1);
         }
     }

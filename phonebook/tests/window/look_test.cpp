@@ -135,10 +135,11 @@ TEST_F(LookTest, ConfirmationOnAKeyAndMaskShowsNoPixelOfTheKey)
     ASSERT_TRUE(confirm.isVisible());
     const QImage face = confirm.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QRegion shape = confirm.mask();
+    const qreal scale = face.devicePixelRatio(); // the mask is in the window's own pixels
     int seen = 0;
     for (int y = 0; y < face.height(); ++y) {
         for (int x = 0; x < face.width(); ++x) {
-            if (!shape.contains(QPoint(x, y)))
+            if (!shape.contains(QPoint(int(x / scale), int(y / scale))))
                 continue;
             ++seen;
             EXPECT_FALSE(mixesRed(face.pixel(x, y))) << x << "," << y;
@@ -146,7 +147,7 @@ TEST_F(LookTest, ConfirmationOnAKeyAndMaskShowsNoPixelOfTheKey)
                 return;
         }
     }
-    EXPECT_GT(seen, 3000); // the letters and both buttons
+    EXPECT_GT(seen / (scale * scale), 3000); // the letters and both buttons
 }
 
 TEST_F(LookTest, ConfirmationWhereThePlatformCompositesIsTranslucentWithoutKey)
