@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QTranslator>
 
 #include <csignal>
@@ -13,6 +14,7 @@ namespace desktop {
 namespace {
 
 int g_signalPipe[2] = {-1, -1};
+bool g_terminationRequested = false;
 
 void onSignal(int)
 {
@@ -26,11 +28,21 @@ void closeWindowsOnTerminate(QApplication &app)
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
         return;
     auto *notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
         char byte;
         [[maybe_unused]] const ssize_t got = ::read(g_signalPipe[1], &byte, 1);
-        notifier->setEnabled(false);
+        if (g_terminationRequested)
+            return;
+        g_terminationRequested = true;
         QApplication::closeAllWindows();
+        // quit() does nothing before the main event loop runs, as when the signal comes while
+        // a start-up box runs a loop of its own: so it is asked again from the main loop.
+        auto *again = new QTimer(&app);
+        QObject::connect(again, &QTimer::timeout, &app, [] {
+            QApplication::closeAllWindows();
+            QCoreApplication::quit();
+        });
+        again->start(50);
         QCoreApplication::quit();
     });
     struct sigaction action {};
@@ -42,6 +54,11 @@ void closeWindowsOnTerminate(QApplication &app)
 }
 
 } // namespace
+
+bool terminationRequested()
+{
+    return g_terminationRequested;
+}
 
 bool setUpApplication(QApplication &app, const QString &className, const QString &desktopFileName)
 {

@@ -18,4 +18,8 @@ namespace desktop {
 /// in the middle of its work. Returns whether the translation was found.
 bool setUpApplication(QApplication &app, const QString &className, const QString &desktopFileName);
 
+/// Whether a SIGTERM, SIGHUP or SIGINT has come, for a program that does work of its own
+/// (a start-up box, say) before its event loop runs and should not go on to it then.
+bool terminationRequested();
+
 } // namespace desktop

@@ -1,5 +1,7 @@
 #include "desktop/qtdesktop.h"
 
+#include "desktop/widgets/placement.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -8,6 +10,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -113,7 +116,13 @@ QtDesktop::QtDesktop(SoundPlayer player) : m_player(std::move(player)) {}
 void QtDesktop::showMessage(QWidget *parent, BoxKind kind, const QString &title,
                             const QString &text)
 {
-    makeMessageBox(parent, kind, title, text)->exec();
+    const std::unique_ptr<QDialog> box = makeMessageBox(parent, kind, title, text);
+    // Placed again once shown: before that a window manager takes the position for the
+    // client area, not for the frame.
+    const QPoint place = box->pos();
+    QTimer::singleShot(0, box.get(),
+                       [dialog = box.get(), place] { widgets::placeFrameAt(dialog, place); });
+    box->exec();
 }
 
 void QtDesktop::beep()

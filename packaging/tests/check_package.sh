@@ -62,7 +62,7 @@ field() { sed -n "s/^ $1: //p" "$TMP/info"; }
 [ "$(field Section)" = misc ] || fail "Section: $(field Section)"
 [[ "$(field Maintainer)" == *"<"*"@"*">" ]] || fail "Maintainer: $(field Maintainer)"
 for dependency in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 libjpeg62-turbo \
-  libstdc++6 fonts-dejavu-core fonts-urw-base35 qt6-translations-l10n; do
+  libstdc++6 fonts-dejavu-core fonts-dejavu-extra fonts-urw-base35 qt6-translations-l10n; do
   [[ ", $(field Depends), " == *", $dependency"[\ ,]* ]] || fail "Depends lacks $dependency: $(field Depends)"
 done
 [[ "$(field Recommends)" == *qt6-wayland* ]] || fail "Recommends: $(field Recommends)"
