@@ -3,11 +3,13 @@
 #include "desktop/qtdesktop.h"
 #include "desktop/sound.h"
 #include "desktop/wave.h"
+#include "desktop/widgets/accessible.h"
 #include "desktop/widgets/linklabel.h"
 #include "desktop/widgets/timers.h"
 
 #include "artkit.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -276,6 +278,15 @@ TEST(LinkLabel, ClicksAndKeysCallItAndTabReachesIt)
     EXPECT_EQ(calls, 3);
     EXPECT_EQ(label->accessibleName(), QStringLiteral("mail@example.org"));
     EXPECT_EQ(label->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST(Accessible, AWindowReportedAsOneIsAWindowAndOthersStayClients)
+{
+    QWidget plain;
+    QWidget window;
+    desktop::widgets::reportAsWindow(&window);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&window)->role(), QAccessible::Window);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&plain)->role(), QAccessible::Client);
 }
 
 TEST(Timers, ArmLeavesARunningCountdownAlone)

@@ -1,12 +1,12 @@
 #include "ui/tform1.h"
 
 #include "model/bitmapfile.h"
-#include "ui/accessibility.h"
 #include "ui/resources.h"
 #include "ui/texts.h"
 #include "ui_tform1.h"
 
 #include "desktop/desktop.h"
+#include "desktop/widgets/accessible.h"
 #include "desktop/widgets/linklabel.h"
 #include "desktop/widgets/placement.h"
 #include "desktop/widgets/timers.h"
@@ -70,7 +70,7 @@ TForm1::TForm1(desktop::Desktop &desktop, QWidget *splash, std::unique_ptr<Rando
 {
     m_ui->setupUi(this);
     setFixedSize(size());
-    installAccessibility();
+    desktop::widgets::reportAsWindow(this);
 
     m_cellButtons = {m_ui->SpeedButton1, m_ui->SpeedButton3, m_ui->SpeedButton2,
                      m_ui->SpeedButton4, m_ui->SpeedButton5, m_ui->SpeedButton6,

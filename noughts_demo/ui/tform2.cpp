@@ -1,9 +1,9 @@
 #include "ui/tform2.h"
 
-#include "ui/accessibility.h"
 #include "ui/texts.h"
 #include "ui_tform2.h"
 
+#include "desktop/widgets/accessible.h"
 #include "desktop/widgets/memo.h"
 #include "desktop/widgets/placement.h"
 
@@ -22,7 +22,7 @@ TForm2::TForm2(QWidget *parent)
 {
     m_ui->setupUi(this);
     setFixedSize(size());
-    installAccessibility();
+    desktop::widgets::reportAsWindow(this);
 
     // The system's link colour, whatever the theme.
     QPalette linkPalette = m_ui->Label2->palette();

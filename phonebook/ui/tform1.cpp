@@ -1,6 +1,7 @@
 #include "ui/tform1.h"
 
 #include "desktop/desktop.h"
+#include "desktop/widgets/accessible.h"
 #include "desktop/widgets/linklabel.h"
 #include "desktop/widgets/timers.h"
 #include "ui/fonts.h"
@@ -48,25 +49,6 @@ QString shownPath(const std::string &path)
            qs(FileNameText(path.substr(slash + 1)));
 }
 
-// Qt reports a plain QWidget window as a "client" area; these two are windows.
-QAccessibleInterface *windowRole(const QString &className, QObject *object)
-{
-    if (className != QLatin1String("phonebook::TForm1") &&
-        className != QLatin1String("phonebook::TForm2"))
-        return nullptr;
-    auto *widget = qobject_cast<QWidget *>(object);
-    return widget ? new QAccessibleWidget(widget, QAccessible::Window) : nullptr;
-}
-
-void reportWindowRoles()
-{
-    static const bool done = [] {
-        QAccessible::installFactory(windowRole);
-        return true;
-    }();
-    (void)done;
-}
-
 } // namespace
 
 using desktop::widgets::arm;
@@ -78,7 +60,7 @@ TForm1::TForm1(desktop::Desktop &desktop, FileApi &files, QWidget *parent)
       m_ui(std::make_unique<Ui::TForm1>()), m_desktop(desktop), m_files(files)
 {
     substituteFonts();
-    reportWindowRoles();
+    desktop::widgets::reportAsWindow(this);
     m_ui->setupUi(this);
     setWindowTitle(texts::kAppTitle);
 

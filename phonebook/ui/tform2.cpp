@@ -1,5 +1,6 @@
 #include "ui/tform2.h"
 
+#include "desktop/widgets/accessible.h"
 #include "desktop/widgets/placement.h"
 #include "ui/fonts.h"
 #include "ui/tform1.h"
@@ -24,6 +25,7 @@ TForm2::TForm2(TForm1 &form1)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_ui(std::make_unique<Ui::TForm2>()),
       m_form1(form1)
 {
+    desktop::widgets::reportAsWindow(this);
     m_ui->setupUi(this);
     // Tried on the first confirmation; every later one is made alike.
     static const QString fitted = [this] {

@@ -4,33 +4,17 @@
 #include "ui/resources.h"
 #include "ui_tform2.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
+#include "desktop/widgets/accessible.h"
+
 #include <QIcon>
 #include <QKeyEvent>
 
 namespace plotter {
-namespace {
-
-// A plain widget would report itself as a client area inside something; the box is a window.
-QAccessibleInterface *boxInterface(const QString &className, QObject *object)
-{
-    if (className == QLatin1String(TForm2::staticMetaObject.className()) && object &&
-        object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
-    return nullptr;
-}
-
-} // namespace
 
 TForm2::TForm2(QWidget *parent) : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::TForm2>())
 {
     substituteFaces(); // before the form asks for its faces
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(boxInterface);
-        return true;
-    }();
-    (void)factoryInstalled;
+    desktop::widgets::reportAsWindow(this);
     m_ui->setupUi(this);
     useFormFont(*this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
