@@ -29,6 +29,22 @@ fi
 grep -rlF "$BUILD" "$TMP/destdir" && fail "installed files name the build folder"
 note "$(wc -l <"$TMP/installed") files installed as expected"
 
+# The run command installs the launcher and one program's component alone: each holds its
+# program whole.
+for program in tarvichi Dialmir Gridal Tavrin Curvina; do
+  prefix=$TMP/component-$program
+  for component in launcher "$program"; do
+    cmake --install "$BUILD" --prefix "$prefix" --component "$component" >/dev/null ||
+      fail "installing the component $component failed"
+  done
+  (cd "$prefix" && find . -type f | sed 's|^\./|/usr/|' | LC_ALL=C sort) >"$TMP/component"
+  grep "/$program\b\|vandrel-launch\|org\.vandrel\.$program\.\|/vandrel/$program/" "$TMP/installed" |
+    grep -v '/man/\|/doc/' | grep -v 'bin/dialmir-book' >"$TMP/expected-component"
+  comm -23 "$TMP/expected-component" "$TMP/component" >"$TMP/missing"
+  [ -s "$TMP/missing" ] && { cat "$TMP/missing"; fail "the component $program lacks the files above"; }
+done
+note "each program's component holds it whole"
+
 # 2. Desktop entries and metainfo.
 for entry in "$TMP"/destdir/usr/share/applications/*.desktop; do
   desktop-file-validate "$entry" || fail "desktop-file-validate: $entry"
