@@ -142,15 +142,19 @@ constexpr auto kTwoByte = twoByteTable();
 
 } // namespace
 
-std::optional<std::string> Utf8ToCp1251(std::string_view utf8)
+std::optional<std::size_t> Utf8ToCp1251Into(std::string_view utf8, char *out, std::size_t capacity)
 {
-    std::string out(utf8.size(), '\0');
     std::size_t used = 0;
+    const auto put = [&](unsigned char b) {
+        if (used < capacity)
+            out[used] = static_cast<char>(b);
+        ++used;
+    };
     std::size_t pos = 0;
     while (pos < utf8.size()) {
         const auto lead = static_cast<unsigned char>(utf8[pos]);
         if (lead < 0x80) {
-            out[used++] = static_cast<char>(lead);
+            put(lead);
             ++pos;
             continue;
         }
@@ -160,7 +164,7 @@ std::optional<std::string> Utf8ToCp1251(std::string_view utf8)
                 const unsigned char b = kTwoByte[((lead & 0x1Fu) << 6) | (next & 0x3Fu)];
                 if (b == 0)
                     return std::nullopt;
-                out[used++] = static_cast<char>(b);
+                put(b);
                 pos += 2;
                 continue;
             }
@@ -171,9 +175,19 @@ std::optional<std::string> Utf8ToCp1251(std::string_view utf8)
         const auto b = UnicodeToCp1251(*c);
         if (!b)
             return std::nullopt;
-        out[used++] = static_cast<char>(*b);
+        put(*b);
     }
-    out.resize(used);
+    return used;
+}
+
+std::optional<std::string> Utf8ToCp1251(std::string_view utf8)
+{
+    // One byte per character at most, so the text's own length is room enough.
+    std::string out(utf8.size(), '\0');
+    const auto used = Utf8ToCp1251Into(utf8, out.data(), out.size());
+    if (!used)
+        return std::nullopt;
+    out.resize(*used);
     return out;
 }
 

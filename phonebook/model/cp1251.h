@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,10 @@ std::string Cp1251ToUtf8(std::string_view bytes);
 /// UTF-8 to Windows-1251 bytes; nothing when the text is not valid UTF-8 or holds a
 /// character that Windows-1251 cannot hold.
 std::optional<std::string> Utf8ToCp1251(std::string_view utf8);
+
+/// Utf8ToCp1251 into out: the first capacity bytes of the text written there, the whole text
+/// checked; gives the length of the whole text, or nothing as Utf8ToCp1251 does.
+std::optional<std::size_t> Utf8ToCp1251Into(std::string_view utf8, char *out, std::size_t capacity);
 
 /// Whether the bytes are valid UTF-8 (strict: no overlong forms, no surrogates).
 bool IsUtf8(std::string_view text);

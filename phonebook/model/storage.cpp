@@ -400,13 +400,13 @@ Result<void> Storage::AppendBookRecord(const std::string &bookPath, const TBookR
 Result<void> Storage::AppendBookRecords(const std::string &bookPath,
                                         std::span<const TBookRecord> records) const
 {
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(records.size() * kBookRecordSize);
-    for (const TBookRecord &record : records) {
-        const auto encoded = EncodeBookRecord(record);
+    std::vector<std::uint8_t> bytes(records.size() * kBookRecordSize);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const auto encoded = EncodeBookRecordInto(
+            records[i], std::span<std::uint8_t, kBookRecordSize>(bytes.data() + i * kBookRecordSize,
+                                                                 kBookRecordSize));
         if (!encoded)
             return encoded.error();
-        bytes.insert(bytes.end(), encoded.value().begin(), encoded.value().end());
     }
     std::string path;
     auto file = openForWriting(bookPath, path);
