@@ -43,6 +43,12 @@ constexpr std::string_view kStaleSuffix = ".stale";
 enum class Layout { Foreign, Earlier, Raw, Packed };
 
 struct Undo {
+    Undo() = default;
+    Undo(const Undo &) = delete; // a copy's newBytes would still point into the original
+    Undo(Undo &&) = default;     // a moved vector keeps its bytes where they were
+    Undo &operator=(Undo &&) = default;
+    Undo &operator=(const Undo &) = delete;
+
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::int64_t oldSize = 0;

@@ -294,6 +294,8 @@ TEST_F(UndoTest, ATornBatchIsPutBackOnlyWhenThePartPastTheOldEndIsItsOwn)
         files.failAt(bookWrite, true);
         ASSERT_FALSE(append(storage)) << c.name;
         ASSERT_TRUE(exists("b.dm.undo")) << c.name;
+        // It knows every new byte, yet holds fewer than the records: their zeros left out.
+        EXPECT_LT(fs::file_size(at("b.dm.undo")), 4u * 546) << c.name;
         if (c.change)
             c.change();
         const std::string now = readFile("b.dm");
