@@ -45,7 +45,7 @@ std::string FileNameText(std::string_view name);
 /// Whether every character of a UTF-8 text can be stored.
 inline bool CanStoreText(std::string_view utf8)
 {
-    return Utf8ToCp1251(utf8).has_value();
+    return Utf8ToCp1251Into(utf8, nullptr, 0).has_value(); // checked, nothing kept
 }
 
 } // namespace phonebook
