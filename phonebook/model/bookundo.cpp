@@ -13,9 +13,15 @@ namespace phonebook::detail {
 namespace {
 
 // The undo file: a header, the old bytes of the range written (those of the book before the
-// write; fewer than the new ones at the end of the book), the new bytes, a checksum of all
-// before it. Numbers are little-endian 64-bit.
-constexpr char kMagic[8] = {'D', 'M', 'U', 'N', 'D', 'O', '2', '\n'};
+// write; fewer than the new ones at the end of the book), the new bytes packed, a checksum of
+// all before it. Numbers are little-endian 64-bit. The new bytes go cell by cell, a cell being
+// one field of a record (cells counted from the offset, the last one maybe shorter): a byte n,
+// then the cell's first n bytes; the rest of the cell is zero. Records leave most of each field
+// zero, so an import of many records writes and syncs a fraction of their bytes twice, while
+// the undo still knows every new byte, and judges a torn or zero-filled write byte by byte.
+constexpr char kMagic[8] = {'D', 'M', 'U', 'N', 'D', 'O', '3', '\n'};
+// The layout before: the same header without the packed length, the new bytes as they are.
+constexpr char kRawMagic[8] = {'D', 'M', 'U', 'N', 'D', 'O', '2', '\n'};
 constexpr char kEarlierMagic[8] = {'D', 'M', 'U', 'N', 'D', 'O', '1', '\n'};
 constexpr std::size_t kMagicAt = 0;
 constexpr std::size_t kDeviceAt = 8;
@@ -25,20 +31,32 @@ constexpr std::size_t kOffsetAt = 32;
 constexpr std::size_t kOldLengthAt = 40;
 constexpr std::size_t kNewLengthAt = 48;
 constexpr std::size_t kDigestAt = 56;
-constexpr std::size_t kHeaderSize = 64;
+constexpr std::size_t kRawHeaderSize = 64;
+constexpr std::size_t kPackedLengthAt = 64;
+constexpr std::size_t kHeaderSize = 72;
+constexpr std::size_t kCell = 1 + kBookFieldCapacity;
 // A batch of records is one write; beyond this an undo file is damage, not ours.
 constexpr std::uint64_t kMaxNewLength = std::uint64_t{1} << 31;
 constexpr std::int64_t kDigestChunk = 1 << 20;
 constexpr std::string_view kStaleSuffix = ".stale";
 
+enum class Layout { Foreign, Earlier, Raw, Packed };
+
 struct Undo {
+    Undo() = default;
+    Undo(const Undo &) = delete; // a copy's newBytes would still point into the original
+    Undo(Undo &&) = default;     // a moved vector keeps its bytes where they were
+    Undo &operator=(Undo &&) = default;
+    Undo &operator=(const Undo &) = delete;
+
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::int64_t oldSize = 0;
     std::int64_t offset = 0;
     std::uint64_t digest = 0;
     std::vector<std::uint8_t> oldBytes;
-    std::vector<std::uint8_t> newBytes;
+    std::span<const std::uint8_t> newBytes; // the write's own, or newStore
+    std::vector<std::uint8_t> newStore;
 
     std::int64_t newEnd() const { return offset + static_cast<std::int64_t>(newBytes.size()); }
 };
@@ -152,9 +170,64 @@ std::uint64_t checksum(std::span<const std::uint8_t> bytes)
     return digest.finish();
 }
 
+// The length of a cell without its trailing zeros.
+std::size_t usedLength(const std::uint8_t *cell, std::size_t size)
+{
+    std::size_t n = size;
+    // Word by word from the end: most of a field is zero.
+    while (n >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, cell + n - 8, sizeof word);
+        if (word != 0)
+            break;
+        n -= 8;
+    }
+    while (n > 0 && cell[n - 1] == 0)
+        --n;
+    return n;
+}
+
+void pack(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t> &out)
+{
+    for (std::size_t at = 0; at < bytes.size(); at += kCell) {
+        const std::size_t size = std::min(kCell, bytes.size() - at);
+        const std::size_t used = usedLength(bytes.data() + at, size);
+        out.push_back(static_cast<std::uint8_t>(used));
+        out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                   bytes.begin() + static_cast<std::ptrdiff_t>(at + used));
+    }
+}
+
+// Nothing unless packed holds exactly size bytes' worth of cells.
+std::optional<std::vector<std::uint8_t>> unpack(std::span<const std::uint8_t> packed,
+                                                std::size_t size)
+{
+    std::vector<std::uint8_t> bytes(size);
+    std::size_t from = 0;
+    for (std::size_t at = 0; at < size; at += kCell) {
+        if (from >= packed.size())
+            return std::nullopt;
+        const std::size_t used = packed[from++];
+        if (used > std::min(kCell, size - at) || packed.size() - from < used)
+            return std::nullopt;
+        std::memcpy(bytes.data() + at, packed.data() + from, used);
+        from += used;
+    }
+    if (from != packed.size())
+        return std::nullopt;
+    return bytes;
+}
+
+// At most: a length byte per cell and every byte.
+std::uint64_t maxPackedLength(std::uint64_t newLength)
+{
+    return newLength + (newLength + kCell - 1) / kCell;
+}
+
 std::vector<std::uint8_t> encode(const Undo &undo)
 {
     std::vector<std::uint8_t> image(kHeaderSize);
+    image.reserve(kHeaderSize + undo.oldBytes.size() + maxPackedLength(undo.newBytes.size()) + 8);
     std::memcpy(image.data() + kMagicAt, kMagic, sizeof kMagic);
     put64(image.data() + kDeviceAt, undo.device);
     put64(image.data() + kInodeAt, undo.inode);
@@ -164,44 +237,86 @@ std::vector<std::uint8_t> encode(const Undo &undo)
     put64(image.data() + kNewLengthAt, undo.newBytes.size());
     put64(image.data() + kDigestAt, undo.digest);
     image.insert(image.end(), undo.oldBytes.begin(), undo.oldBytes.end());
-    image.insert(image.end(), undo.newBytes.begin(), undo.newBytes.end());
+    const std::size_t packedFrom = image.size();
+    pack(undo.newBytes, image);
+    put64(image.data() + kPackedLengthAt, image.size() - packedFrom);
     image.resize(image.size() + 8);
     put64(image.data() + image.size() - 8, checksum({image.data(), image.size() - 8}));
     return image;
 }
 
-bool carriesMagic(std::span<const std::uint8_t> image)
+Layout layoutOf(std::span<const std::uint8_t> image)
 {
-    return image.size() >= sizeof kMagic && std::memcmp(image.data(), kMagic, sizeof kMagic) == 0;
+    const auto is = [&](const char(&magic)[8]) {
+        return image.size() >= sizeof magic && std::memcmp(image.data(), magic, sizeof magic) == 0;
+    };
+    return is(kMagic)          ? Layout::Packed
+           : is(kRawMagic)     ? Layout::Raw
+           : is(kEarlierMagic) ? Layout::Earlier
+                               : Layout::Foreign;
+}
+
+std::size_t headerSizeOf(Layout layout)
+{
+    return layout == Layout::Packed ? kHeaderSize : kRawHeaderSize;
+}
+
+// The bytes the new ones take in the file, as the header says; nothing when too many.
+std::optional<std::uint64_t> storedNewLength(std::span<const std::uint8_t> header, Layout layout)
+{
+    const std::uint64_t newLength = get64(header.data() + kNewLengthAt);
+    if (newLength > kMaxNewLength)
+        return std::nullopt;
+    if (layout != Layout::Packed)
+        return newLength;
+    const std::uint64_t packed = get64(header.data() + kPackedLengthAt);
+    if (packed > maxPackedLength(newLength))
+        return std::nullopt;
+    return packed;
 }
 
 // Nothing for a file that is not a whole undo file of ours.
 std::optional<Undo> decode(std::span<const std::uint8_t> image)
 {
-    if (image.size() < kHeaderSize + 8 || !carriesMagic(image))
+    const Layout layout = layoutOf(image);
+    if (layout != Layout::Packed && layout != Layout::Raw)
+        return std::nullopt;
+    const std::size_t headerSize = headerSizeOf(layout);
+    if (image.size() < headerSize + 8)
         return std::nullopt;
     const std::uint8_t *h = image.data();
     const std::uint64_t oldLength = get64(h + kOldLengthAt);
     const std::uint64_t newLength = get64(h + kNewLengthAt);
-    if (newLength == 0 || newLength > kMaxNewLength || oldLength > newLength ||
-        image.size() != kHeaderSize + oldLength + newLength + 8 ||
+    const auto stored = storedNewLength(image, layout);
+    if (!stored || newLength == 0 || oldLength > newLength ||
+        image.size() != headerSize + oldLength + *stored + 8 ||
         get64(image.data() + image.size() - 8) != checksum(image.first(image.size() - 8)))
         return std::nullopt;
-    Undo undo;
-    undo.device = get64(h + kDeviceAt);
-    undo.inode = get64(h + kInodeAt);
-    undo.oldSize = static_cast<std::int64_t>(get64(h + kOldSizeAt));
-    undo.offset = static_cast<std::int64_t>(get64(h + kOffsetAt));
-    undo.digest = get64(h + kDigestAt);
+    std::optional<Undo> undo(std::in_place);
+    undo->device = get64(h + kDeviceAt);
+    undo->inode = get64(h + kInodeAt);
+    undo->oldSize = static_cast<std::int64_t>(get64(h + kOldSizeAt));
+    undo->offset = static_cast<std::int64_t>(get64(h + kOffsetAt));
+    undo->digest = get64(h + kDigestAt);
     // Sizes beyond 2^62 are damage, and would overflow the sums below.
-    if (undo.offset < 0 || undo.oldSize < undo.offset || undo.oldSize > (std::int64_t{1} << 62) ||
+    if (undo->offset < 0 || undo->oldSize < undo->offset ||
+        undo->oldSize > (std::int64_t{1} << 62) ||
         static_cast<std::uint64_t>(
-            std::min(undo.oldSize, undo.offset + static_cast<std::int64_t>(newLength)) -
-            undo.offset) != oldLength)
+            std::min(undo->oldSize, undo->offset + static_cast<std::int64_t>(newLength)) -
+            undo->offset) != oldLength)
         return std::nullopt;
-    const std::uint8_t *body = h + kHeaderSize;
-    undo.oldBytes.assign(body, body + oldLength);
-    undo.newBytes.assign(body + oldLength, body + oldLength + newLength);
+    const std::uint8_t *body = h + headerSize;
+    undo->oldBytes.assign(body, body + oldLength);
+    const std::span<const std::uint8_t> newPart(body + oldLength, *stored);
+    if (layout == Layout::Packed) {
+        auto bytes = unpack(newPart, newLength);
+        if (!bytes)
+            return std::nullopt;
+        undo->newStore = std::move(*bytes);
+    } else {
+        undo->newStore.assign(newPart.begin(), newPart.end());
+    }
+    undo->newBytes = undo->newStore;
     return undo;
 }
 
@@ -432,27 +547,27 @@ Result<void> RecoverBook(OpenFile &book, const std::string &bookPath,
     if (got < 0)
         return systemError(StorageFailure::CannotOpen, got);
     image.resize(static_cast<std::size_t>(got));
-    // An undo file of the earlier kind says too little to tell whether the book is still as
-    // its write left it: set aside like a stale one, never applied.
-    const bool earlierKind = image.size() >= sizeof kEarlierMagic &&
-                             std::memcmp(image.data(), kEarlierMagic, sizeof kEarlierMagic) == 0;
-    if (!carriesMagic(image) && !earlierKind)
+    const Layout layout = layoutOf(image);
+    if (layout == Layout::Foreign)
         return {}; // a file of someone else's, never deleted
-    if (earlierKind)
+    // An undo file of the earliest kind says too little to tell whether the book is still as
+    // its write left it: set aside like a stale one, never applied.
+    if (layout == Layout::Earlier)
         return setAsideAndTell(files, path, bookPath, onStale);
     std::optional<Undo> undo;
-    if (image.size() == kHeaderSize) {
+    const std::size_t headerSize = headerSizeOf(layout);
+    if (image.size() >= headerSize) {
+        image.resize(headerSize);
         const std::uint64_t oldLength = get64(image.data() + kOldLengthAt);
-        const std::uint64_t newLength = get64(image.data() + kNewLengthAt);
-        const std::uint64_t declared = oldLength + newLength + kHeaderSize + 8;
-        if (oldLength <= kMaxNewLength && newLength <= kMaxNewLength &&
-            static_cast<std::uint64_t>(now.size) == declared) {
-            image.resize(static_cast<std::size_t>(declared));
-            got = readFull(held, image.data() + kHeaderSize, image.size() - kHeaderSize,
-                           static_cast<std::int64_t>(kHeaderSize));
+        const auto stored = storedNewLength(image, layout);
+        if (stored && oldLength <= kMaxNewLength &&
+            static_cast<std::uint64_t>(now.size) == oldLength + *stored + headerSize + 8) {
+            image.resize(static_cast<std::size_t>(now.size));
+            got = readFull(held, image.data() + headerSize, image.size() - headerSize,
+                           static_cast<std::int64_t>(headerSize));
             if (got < 0)
                 return systemError(StorageFailure::CannotOpen, got);
-            if (got == static_cast<std::int64_t>(image.size() - kHeaderSize))
+            if (got == static_cast<std::int64_t>(image.size() - headerSize))
                 undo = decode(image);
         }
     }
@@ -491,7 +606,9 @@ void DropUndoOf(FileApi &files, const std::string &bookPath)
     if (!undoFile)
         return;
     std::uint8_t magic[sizeof kMagic] = {};
-    if (readFull(undoFile.value(), magic, sizeof magic, 0) == sizeof magic && carriesMagic(magic))
+    if (readFull(undoFile.value(), magic, sizeof magic, 0) != sizeof magic)
+        return;
+    if (const Layout layout = layoutOf(magic); layout == Layout::Packed || layout == Layout::Raw)
         dropUndo(files, path);
 }
 
@@ -520,7 +637,7 @@ Result<void> GuardedWrite(const OpenFile &book, const std::string &bookPath, std
     undo.inode = book.stat().inode;
     undo.oldSize = size;
     undo.offset = offset;
-    undo.newBytes.assign(bytes.begin(), bytes.end());
+    undo.newBytes = bytes;
     const std::int64_t end = undo.newEnd();
     if (bytes.size() > kMaxNewLength)
         return refused(StorageFailure::TooLarge);

@@ -123,20 +123,71 @@ std::string FileNameText(std::string_view name)
     return IsUtf8(name) ? std::string(name) : Cp1251ToUtf8(name);
 }
 
-std::optional<std::string> Utf8ToCp1251(std::string_view utf8)
+namespace {
+
+// Byte for each character U+0080..U+07FF, 0 for none: one look-up for every two-byte form,
+// which holds every letter of the code page but a few signs.
+constexpr std::array<unsigned char, 0x800> twoByteTable()
 {
-    std::string out;
-    out.reserve(utf8.size());
+    std::array<unsigned char, 0x800> table{};
+    for (unsigned b = 0x80; b <= 0xFF; ++b) {
+        const char32_t c = b >= 0xC0 ? 0x0410 + (b - 0xC0) : kUpperHalf[b - 0x80];
+        if (c < 0x800)
+            table[c] = static_cast<unsigned char>(b);
+    }
+    return table;
+}
+
+constexpr auto kTwoByte = twoByteTable();
+
+} // namespace
+
+std::optional<std::size_t> Utf8ToCp1251Into(std::string_view utf8, char *out, std::size_t capacity)
+{
+    std::size_t used = 0;
+    const auto put = [&](unsigned char b) {
+        if (used < capacity)
+            out[used] = static_cast<char>(b);
+        ++used;
+    };
     std::size_t pos = 0;
     while (pos < utf8.size()) {
+        const auto lead = static_cast<unsigned char>(utf8[pos]);
+        if (lead < 0x80) {
+            put(lead);
+            ++pos;
+            continue;
+        }
+        if (lead >= 0xC2 && lead <= 0xDF && pos + 1 < utf8.size()) {
+            const auto next = static_cast<unsigned char>(utf8[pos + 1]);
+            if ((next & 0xC0) == 0x80) {
+                const unsigned char b = kTwoByte[((lead & 0x1Fu) << 6) | (next & 0x3Fu)];
+                if (b == 0)
+                    return std::nullopt;
+                put(b);
+                pos += 2;
+                continue;
+            }
+        }
         const auto c = nextUtf8(utf8, pos);
         if (!c)
             return std::nullopt;
         const auto b = UnicodeToCp1251(*c);
         if (!b)
             return std::nullopt;
-        out += static_cast<char>(*b);
+        put(*b);
     }
+    return used;
+}
+
+std::optional<std::string> Utf8ToCp1251(std::string_view utf8)
+{
+    // One byte per character at most, so the text's own length is room enough.
+    std::string out(utf8.size(), '\0');
+    const auto used = Utf8ToCp1251Into(utf8, out.data(), out.size());
+    if (!used)
+        return std::nullopt;
+    out.resize(*used);
     return out;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,10 @@ std::string Cp1251ToUtf8(std::string_view bytes);
 /// character that Windows-1251 cannot hold.
 std::optional<std::string> Utf8ToCp1251(std::string_view utf8);
 
+/// Utf8ToCp1251 into out: the first capacity bytes of the text written there, the whole text
+/// checked; gives the length of the whole text, or nothing as Utf8ToCp1251 does.
+std::optional<std::size_t> Utf8ToCp1251Into(std::string_view utf8, char *out, std::size_t capacity);
+
 /// Whether the bytes are valid UTF-8 (strict: no overlong forms, no surrogates).
 bool IsUtf8(std::string_view text);
 
@@ -40,7 +45,7 @@ std::string FileNameText(std::string_view name);
 /// Whether every character of a UTF-8 text can be stored.
 inline bool CanStoreText(std::string_view utf8)
 {
-    return Utf8ToCp1251(utf8).has_value();
+    return Utf8ToCp1251Into(utf8, nullptr, 0).has_value(); // checked, nothing kept
 }
 
 } // namespace phonebook

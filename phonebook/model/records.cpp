@@ -91,18 +91,29 @@ TBookRecord DecodeBookRecord(std::span<const std::uint8_t, kBookRecordSize> byte
     return record;
 }
 
+Result<void> EncodeBookRecordInto(const TBookRecord &record,
+                                  std::span<std::uint8_t, kBookRecordSize> out)
+{
+    std::fill(out.begin(), out.end(), std::uint8_t{0});
+    for (int i = 0; i < kBookFieldCount; ++i) {
+        std::uint8_t *field = out.data() + i * (1 + kBookFieldCapacity);
+        // One byte is one character here, so this keeps the first 90 characters.
+        const auto length =
+            Utf8ToCp1251Into(record.field(static_cast<BookField>(i)),
+                             reinterpret_cast<char *>(field + 1), kBookFieldCapacity);
+        if (!length)
+            return refused(StorageFailure::Unencodable);
+        field[0] = static_cast<std::uint8_t>(
+            std::min<std::size_t>(*length, static_cast<std::size_t>(kBookFieldCapacity)));
+    }
+    return {};
+}
+
 Result<BookRecordBytes> EncodeBookRecord(const TBookRecord &record)
 {
     BookRecordBytes bytes{};
-    for (int i = 0; i < kBookFieldCount; ++i) {
-        auto text = Utf8ToCp1251(record.field(static_cast<BookField>(i)));
-        if (!text)
-            return refused(StorageFailure::Unencodable);
-        // One byte is one character here, so this cuts to the first 90 characters.
-        if (text->size() > kBookFieldCapacity)
-            text->resize(kBookFieldCapacity);
-        writeField(bytes.data() + i * (1 + kBookFieldCapacity), *text);
-    }
+    if (const auto done = EncodeBookRecordInto(record, bytes); !done)
+        return done.error();
     return bytes;
 }
 

@@ -60,6 +60,10 @@ TBookRecord DecodeBookRecord(std::span<const std::uint8_t, kBookRecordSize> byte
 /// refused (Unencodable). The bytes behind each text are zero.
 Result<BookRecordBytes> EncodeBookRecord(const TBookRecord &record);
 
+/// EncodeBookRecord into out, for many records at once; out is left unspecified on a refusal.
+Result<void> EncodeBookRecordInto(const TBookRecord &record,
+                                  std::span<std::uint8_t, kBookRecordSize> out);
+
 /// The rule on required fields: at least one of surname, first name, patronymic and at least
 /// one of phone, e-mail, ICQ hold a character (blanks count); six empty texts pass too when
 /// sixEmptyAcceptable (the edit page, where saving them deletes the entry).

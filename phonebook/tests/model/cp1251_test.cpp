@@ -91,6 +91,28 @@ TEST(Cp1251, ExactlyTheCharactersOfTheCodePageEncode)
     EXPECT_FALSE(UnicodeToCp1251(0x1F600));
 }
 
+// Texts take a shorter way than single characters; both must agree for every character, and
+// a character beside others must not change how they convert.
+TEST(Cp1251, ATextConvertsAsItsCharactersDo)
+{
+    Iconv toUtf8("UTF-8", "UTF-32LE");
+    ASSERT_TRUE(toUtf8.usable());
+    for (char32_t c = 0; c <= 0xFFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        const auto utf8 = toUtf8.convert(utf32le(c));
+        ASSERT_TRUE(utf8) << "U+" << std::hex << unsigned(c);
+        const auto one = UnicodeToCp1251(c);
+        const auto text = Utf8ToCp1251("a" + *utf8 + "\xD0\xAF");
+        if (!one) {
+            EXPECT_EQ(text, std::nullopt) << "U+" << std::hex << unsigned(c);
+            continue;
+        }
+        EXPECT_EQ(text, "a" + std::string(1, static_cast<char>(*one)) + "\xDF")
+            << "U+" << std::hex << unsigned(c);
+    }
+}
+
 TEST(Cp1251, AllBytesSurviveARoundTripThroughUtf8)
 {
     std::string all;

@@ -230,6 +230,88 @@ TEST_F(UndoTest, AnUndoFileIsAppliedOnlyToTheStateItsWriteCouldHaveLeft)
     }
 }
 
+// A batch appended and torn after cut bytes, then nothing more written (so the putting back
+// at once fails too): the book holds the torn write and the undo file is beside it. Whatever
+// the book now holds past its old end is put back only when it is what that write could have
+// left: its own records, the first part of its next one, or zeros a crash left unwritten.
+TEST_F(UndoTest, ATornBatchIsPutBackOnlyWhenThePartPastTheOldEndIsItsOwn)
+{
+    std::vector<TBookRecord> batch;
+    for (int i = 0; i < 4; ++i)
+        batch.push_back({"Пакетов" + std::to_string(i), "Пётр", "", std::to_string(i), "", ""});
+    const std::string records = bookBytes(sampleRecords());
+    const std::string withTail = records + std::string(200, '\x5a');
+    const std::int64_t end = 3 * 546; // where the batch starts
+    const std::string foreign = bookBytes({{"Чужой", "", "", "77", "", ""}});
+    const auto rewriteAt = [&](std::int64_t at, const std::string &bytes) {
+        std::fstream f(this->at("b.dm"), std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(at);
+        f << bytes;
+    };
+    struct Case {
+        const char *name;
+        const std::string *book;
+        std::size_t cut;
+        std::function<void()> change; // after the crash
+        bool applied;
+    } const cases[] = {
+        {"one byte in", &records, 1, nullptr, true},
+        {"inside the first record", &records, 100, nullptr, true},
+        {"one whole record", &records, 546, nullptr, true},
+        {"two records and part of the third", &records, 2 * 546 + 300, nullptr, true},
+        {"all but the last byte", &records, 4 * 546 - 1, nullptr, true},
+        {"over a trailing part, one byte past it", &withTail, 201, nullptr, true},
+        {"over a trailing part, past it", &withTail, 546 + 250, nullptr, true},
+        {"the rest of the batch's length zeros a crash left", &records, 546 + 100,
+         [&] { fs::resize_file(at("b.dm"), end + 4 * 546); }, true},
+        {"a record of it replaced by someone else", &records, 3 * 546,
+         [&] { rewriteAt(end + 546, foreign); }, false},
+        {"its whole records, then a part not of its next one", &records, 546 + 100,
+         [&] { rewriteAt(end + 546 + 50, "x"); }, false},
+        {"its first record, then someone else's part of a record", &records, 546,
+         [&] { rewriteAt(end + 546, foreign.substr(0, 100)); }, false},
+        {"someone else's part of a record only", &records, 0,
+         [&] { rewriteAt(end, foreign.substr(0, 300)); }, false},
+        {"longer than the batch", &records, 4 * 546,
+         [&] { rewriteAt(end + 4 * 546, std::string(546, '\x01')); }, false},
+    };
+    for (const Case &c : cases) {
+        fs::remove_all(data());
+        fs::create_directory(data());
+        writeFile("b.dm", *c.book);
+        FaultyFileApi files;
+        const Storage storage(base(), files);
+        const Write append = [&](const Storage &s) {
+            return s.AppendBookRecords(at("b.dm"), batch);
+        };
+        ASSERT_TRUE(append(storage)) << c.name;
+        const auto &log = files.log();
+        const std::int64_t bookWrite =
+            std::find(log.rbegin(), log.rend(), "pwrite").base() - log.begin();
+        writeFile("b.dm", *c.book);
+        files.reset();
+        files.setTornBytes(c.cut);
+        files.failAt(bookWrite, true);
+        ASSERT_FALSE(append(storage)) << c.name;
+        ASSERT_TRUE(exists("b.dm.undo")) << c.name;
+        // It knows every new byte, yet holds fewer than the records: their zeros left out.
+        EXPECT_LT(fs::file_size(at("b.dm.undo")), 4u * 546) << c.name;
+        if (c.change)
+            c.change();
+        const std::string now = readFile("b.dm");
+        ASSERT_NE(now, *c.book) << c.name;
+
+        std::vector<StaleUndo> told;
+        Storage fresh(base());
+        fresh.SetStaleUndoHandler([&](const StaleUndo &stale) { told.push_back(stale); });
+        EXPECT_TRUE(fresh.RecordCount(at("b.dm"))) << c.name;
+        EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), c.applied ? *c.book : now)) << c.name;
+        EXPECT_FALSE(exists("b.dm.undo")) << c.name;
+        EXPECT_EQ(exists("b.dm.undo.stale"), !c.applied) << c.name;
+        EXPECT_EQ(told.size(), c.applied ? 0u : 1u) << c.name;
+    }
+}
+
 TEST_F(UndoTest, AStaleUndoFileNeverReplacesOneSetAsideBefore)
 {
     leaveAFailedAppend();
