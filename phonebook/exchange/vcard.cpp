@@ -217,27 +217,53 @@ struct Line {
     std::int32_t number;
 };
 
-std::vector<Line> physicalLines(std::string_view bytes)
-{
-    if (bytes.starts_with("\xEF\xBB\xBF"))
-        bytes.remove_prefix(3);
-    std::vector<Line> lines;
-    lines.reserve(bytes.size() / 24 + 1);
-    std::int32_t number = 1;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        const std::size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
+// The physical lines of the input, read one ahead as they are asked for, so that no list of
+// them is built.
+class PhysicalLines {
+public:
+    explicit PhysicalLines(std::string_view bytes) : m_bytes(bytes)
+    {
+        if (m_bytes.starts_with("\xEF\xBB\xBF"))
+            m_bytes.remove_prefix(3);
+        load();
+    }
+
+    bool atEnd() const { return !m_have; }
+    const Line &peek() const { return m_current; }
+    Line take()
+    {
+        const Line line = m_current;
+        load();
+        return line;
+    }
+    // How many lines there are, once all are taken.
+    std::int32_t count() const { return m_number - 1; }
+
+private:
+    void load()
+    {
+        if (m_start >= m_bytes.size()) {
+            m_have = false;
+            return;
+        }
+        std::size_t end = m_bytes.find('\n', m_start);
+        const std::size_t next = end == std::string_view::npos ? m_bytes.size() : end + 1;
         if (end == std::string_view::npos)
-            end = bytes.size();
-        std::string_view text = bytes.substr(start, end - start);
+            end = m_bytes.size();
+        std::string_view text = m_bytes.substr(m_start, end - m_start);
         if (text.ends_with('\r'))
             text.remove_suffix(1);
-        lines.push_back({text, number++});
-        start = next;
+        m_current = {text, m_number++};
+        m_have = true;
+        m_start = next;
     }
-    return lines;
-}
+
+    std::string_view m_bytes;
+    std::size_t m_start = 0;
+    std::int32_t m_number = 1;
+    Line m_current{};
+    bool m_have = false;
+};
 
 // The part of a content line before its value: [group "."] name *(";" param) ":".
 struct Header {
@@ -337,13 +363,13 @@ std::string_view trimmed(std::string_view text)
 
 class Reader {
 public:
-    explicit Reader(std::string_view bytes) : m_lines(physicalLines(bytes)) {}
+    explicit Reader(std::string_view bytes) : m_lines(bytes) {}
 
     ReadOutcome run()
     {
         ReadOutcome outcome;
-        while (m_next < m_lines.size() && !m_error) {
-            const Line &line = m_lines[m_next++];
+        while (!m_lines.atEnd() && !m_error) {
+            const Line line = m_lines.take();
             if (isBlankLine(line.text))
                 continue;
             const auto header = readHeader(line.text);
@@ -356,7 +382,7 @@ public:
             }
         }
         if (!m_error && outcome.contacts.empty())
-            fail(ReadFailure::NoContacts, static_cast<std::int32_t>(m_lines.size()));
+            fail(ReadFailure::NoContacts, m_lines.count());
         if (m_error) {
             outcome.contacts.clear();
             outcome.error = m_error;
@@ -386,15 +412,15 @@ private:
     // are several), and its header; nothing when it has no "name:".
     std::optional<Header> readLogicalLine()
     {
-        const Line &first = m_lines[m_next++];
+        const Line first = m_lines.take();
         auto header = readHeader(first.text);
         // A quoted-printable value goes on after a line that ends in "=" (a soft line break),
         // whatever the next line begins with; this must be known before unfolding.
         const bool softBreaks = header && header->quotedPrintable;
         const auto continues = [&](std::string_view sofar) {
-            if (m_next >= m_lines.size())
+            if (m_lines.atEnd())
                 return false;
-            const std::string_view next = m_lines[m_next].text;
+            const std::string_view next = m_lines.peek().text;
             return softBreaks ? sofar.ends_with('=') && !next.empty() : startsWithBlank(next);
         };
         if (!continues(first.text)) {
@@ -405,12 +431,12 @@ private:
         while (continues(m_logical)) {
             if (softBreaks) {
                 m_logical.pop_back();
-                m_logical += m_lines[m_next].text;
+                m_logical += m_lines.peek().text;
             } else {
                 // vCard 2.1 keeps the blank of a fold; RFC 2426 and 6350 take it out.
-                m_logical += m_version21 ? m_lines[m_next].text : m_lines[m_next].text.substr(1);
+                m_logical += m_version21 ? m_lines.peek().text : m_lines.peek().text.substr(1);
             }
-            ++m_next;
+            m_lines.take();
         }
         header = readHeader(m_logical);
         skipBase64Lines(header);
@@ -422,9 +448,9 @@ private:
     {
         if (!header || !header->binary || !m_version21)
             return;
-        while (m_next < m_lines.size() && !isBlankLine(m_lines[m_next].text) &&
-               m_lines[m_next].text.find(':') == std::string_view::npos)
-            ++m_next;
+        while (!m_lines.atEnd() && !isBlankLine(m_lines.peek().text) &&
+               m_lines.peek().text.find(':') == std::string_view::npos)
+            m_lines.take();
     }
 
     // A value as UTF-8; nothing (and the error set) when its bytes cannot be read.
@@ -464,10 +490,10 @@ private:
                     {LeftOut::Why::NotFirst, upperAscii(property), std::move(value)});
             }
         };
-        while (m_next < m_lines.size()) {
-            const std::int32_t number = m_lines[m_next].number;
-            if (isBlankLine(m_lines[m_next].text)) {
-                ++m_next;
+        while (!m_lines.atEnd()) {
+            const std::int32_t number = m_lines.peek().number;
+            if (isBlankLine(m_lines.peek().text)) {
+                m_lines.take();
                 continue;
             }
             const auto header = readLogicalLine();
@@ -554,8 +580,7 @@ private:
             v.Surname = contact.formattedName;
     }
 
-    std::vector<Line> m_lines;
-    std::size_t m_next = 0;
+    PhysicalLines m_lines;
     std::string m_logical;
     bool m_version21 = false;
     std::optional<ReadError> m_error;
