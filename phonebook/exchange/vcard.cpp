@@ -195,21 +195,22 @@ std::string unescaped(std::string text)
     return out;
 }
 
-// The components of a structured value, split at the semicolons that are not escaped.
-std::vector<std::string_view> components(std::string_view value)
+// The component of a structured value from start up to a semicolon that is not escaped;
+// start goes past that semicolon, or to npos after the last component.
+std::string_view nextComponent(std::string_view value, std::size_t &start)
 {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] == '\\')
+    for (std::size_t i = start; i < value.size(); ++i) {
+        if (value[i] == '\\') {
             ++i;
-        else if (value[i] == ';') {
-            parts.push_back(value.substr(start, i - start));
+        } else if (value[i] == ';') {
+            const std::string_view part = value.substr(start, i - start);
             start = i + 1;
+            return part;
         }
     }
-    parts.push_back(value.substr(std::min(start, value.size())));
-    return parts;
+    const std::string_view part = value.substr(std::min(start, value.size()));
+    start = std::string_view::npos;
+    return part;
 }
 
 struct Line {
@@ -528,9 +529,9 @@ private:
                     continue;
                 }
                 haveN = true;
-                const auto parts = components(header->value);
-                for (std::size_t i = 0; i < parts.size(); ++i) {
-                    auto value = text(parts[i], *header, number);
+                std::size_t at = 0;
+                for (std::size_t i = 0; at != std::string_view::npos; ++i) {
+                    auto value = text(nextComponent(header->value, at), *header, number);
                     if (!value)
                         return;
                     std::string plain = unescaped(std::move(*value));
