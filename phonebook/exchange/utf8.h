@@ -2,6 +2,8 @@
 
 // Inside the exchange library: UTF-8 one character at a time.
 
+#include "model/cp1251.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -9,16 +11,21 @@
 
 namespace phonebook::exchange::detail {
 
-/// The character at pos, pos moved past it; nothing (pos unchanged) for a byte sequence that is
-/// not strict UTF-8 (overlong forms, surrogates, beyond U+10FFFF).
-std::optional<char32_t> nextUtf8(std::string_view text, std::size_t &pos);
+/// The storage's strict decoder and encoder, under the names this library uses.
+inline std::optional<char32_t> nextUtf8(std::string_view text, std::size_t &pos)
+{
+    return NextUtf8(text, pos);
+}
+
+inline void appendUtf8(std::string &out, char32_t c)
+{
+    AppendUtf8(out, c);
+}
 
 bool isUtf8(std::string_view text);
 
 /// Where the first byte is that does not begin a strict UTF-8 character; npos when none.
 std::size_t firstNonUtf8(std::string_view text);
-
-void appendUtf8(std::string &out, char32_t c);
 
 /// How many characters a valid UTF-8 text holds.
 std::size_t countUtf8(std::string_view text);

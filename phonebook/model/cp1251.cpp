@@ -19,23 +19,28 @@ constexpr std::array<char16_t, 64> kUpperHalf = {
     0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457, // 0xB8
 };
 
-void appendUtf8(std::string &out, char32_t c)
+} // namespace
+
+void AppendUtf8(std::string &out, char32_t c)
 {
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
         out += static_cast<char>(0xC0 | (c >> 6));
         out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        // Every character of the code page lies in the Basic Multilingual Plane.
+    } else if (c < 0x10000) {
         out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-std::optional<char32_t> nextUtf8(std::string_view text, std::size_t &pos)
+std::optional<char32_t> NextUtf8(std::string_view text, std::size_t &pos)
 {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(pos);
@@ -75,8 +80,6 @@ std::optional<char32_t> nextUtf8(std::string_view text, std::size_t &pos)
     return c;
 }
 
-} // namespace
-
 char32_t Cp1251ToUnicode(unsigned char byte)
 {
     if (byte < 0x80)
@@ -104,7 +107,7 @@ std::string Cp1251ToUtf8(std::string_view bytes)
     std::string out;
     out.reserve(bytes.size() * 2);
     for (const char b : bytes)
-        appendUtf8(out, Cp1251ToUnicode(static_cast<unsigned char>(b)));
+        AppendUtf8(out, Cp1251ToUnicode(static_cast<unsigned char>(b)));
     return out;
 }
 
@@ -112,7 +115,7 @@ bool IsUtf8(std::string_view text)
 {
     std::size_t pos = 0;
     while (pos < text.size()) {
-        if (!nextUtf8(text, pos))
+        if (!NextUtf8(text, pos))
             return false;
     }
     return true;
@@ -169,7 +172,7 @@ std::optional<std::size_t> Utf8ToCp1251Into(std::string_view utf8, char *out, st
                 continue;
             }
         }
-        const auto c = nextUtf8(utf8, pos);
+        const auto c = NextUtf8(utf8, pos);
         if (!c)
             return std::nullopt;
         const auto b = UnicodeToCp1251(*c);

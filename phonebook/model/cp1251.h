@@ -35,6 +35,13 @@ std::optional<std::string> Utf8ToCp1251(std::string_view utf8);
 /// checked; gives the length of the whole text, or nothing as Utf8ToCp1251 does.
 std::optional<std::size_t> Utf8ToCp1251Into(std::string_view utf8, char *out, std::size_t capacity);
 
+/// The UTF-8 character at pos, pos moved past it; nothing (pos unchanged) for bytes that are
+/// not strict UTF-8 (overlong forms, surrogates, beyond U+10FFFF).
+std::optional<char32_t> NextUtf8(std::string_view text, std::size_t &pos);
+
+/// One character appended as UTF-8.
+void AppendUtf8(std::string &out, char32_t c);
+
 /// Whether the bytes are valid UTF-8 (strict: no overlong forms, no surrogates).
 bool IsUtf8(std::string_view text);
 
