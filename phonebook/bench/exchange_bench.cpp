@@ -9,6 +9,8 @@
 #include "model/records.h"
 #include "model/storage.h"
 
+#include "bench/benchsupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -30,18 +32,6 @@ constexpr int kRecords = 100000;
 constexpr int kRepetitions = 9;
 
 using exchange::Format;
-
-// Through a buffer of 64 KiB, as a program that looks at a file once reads it.
-std::int64_t plainRead(const std::string &path)
-{
-    const int fd = open(path.c_str(), O_RDONLY);
-    std::vector<char> buffer(1 << 16);
-    std::int64_t total = 0;
-    for (ssize_t n; (n = read(fd, buffer.data(), buffer.size())) > 0;)
-        total += n;
-    close(fd);
-    return total;
-}
 
 // The whole file in memory, as the import needs it.
 std::string loadFile(const std::string &path)
@@ -131,7 +121,7 @@ const BenchFiles &files()
 void PlainReadBook(benchmark::State &state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(plainRead(files().book()));
+        benchmark::DoNotOptimize(bench::plainRead(files().book()));
 }
 
 // The text of an export, written as it is, without a sync.
@@ -145,7 +135,7 @@ void PlainWriteText(benchmark::State &state, Format format)
 void PlainReadText(benchmark::State &state, Format format)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(plainRead(files().textPath(format)));
+        benchmark::DoNotOptimize(bench::plainRead(files().textPath(format)));
 }
 
 // The bytes of the imported book, written and synced.
@@ -232,27 +222,13 @@ BENCHMARK_CAPTURE(Import, csv, Format::Csv)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(kRepetitions);
 
-// The console output, and the medians kept for the ratios.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const auto &run : runs) {
-            if (run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> medians;
-};
-
 } // namespace
 } // namespace phonebook
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    phonebook::MedianReporter reporter;
+    phonebook::bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto &m = reporter.medians;
     const auto median = [&](const std::string &name) {

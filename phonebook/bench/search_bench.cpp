@@ -5,6 +5,8 @@
 #include "model/records.h"
 #include "model/storage.h"
 
+#include "bench/benchsupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -64,23 +66,12 @@ const BenchBook &book()
     return instance;
 }
 
-std::int64_t plainRead(const std::string &path)
-{
-    const int fd = open(path.c_str(), O_RDONLY);
-    std::vector<char> buffer(1 << 16);
-    std::int64_t total = 0;
-    for (ssize_t n; (n = read(fd, buffer.data(), buffer.size())) > 0;)
-        total += n;
-    close(fd);
-    return total;
-}
-
 void PlainSequentialRead(benchmark::State &state)
 {
     const std::string path = book().path();
-    plainRead(path); // into the page cache
+    bench::plainRead(path); // into the page cache
     for (auto _ : state)
-        benchmark::DoNotOptimize(plainRead(path));
+        benchmark::DoNotOptimize(bench::plainRead(path));
     state.SetBytesProcessed(state.iterations() * std::int64_t{kRecords} * kBookRecordSize);
 }
 
@@ -88,7 +79,7 @@ void SearchBookBySurname(benchmark::State &state)
 {
     const Storage storage(book().base());
     const std::string path = book().path();
-    plainRead(path);
+    bench::plainRead(path);
     std::size_t found = 0;
     for (auto _ : state) {
         const auto outcome = storage.SearchBook(path, SearchField::Surname, "Фамилия123");
@@ -104,7 +95,7 @@ void FindBySurnameWithoutMatch(benchmark::State &state)
 {
     const Storage storage(book().base());
     const std::string path = book().path();
-    plainRead(path);
+    bench::plainRead(path);
     bool found = false;
     for (auto _ : state) {
         const auto result = storage.FindBySurname(path, "Нет такой", 0);
@@ -120,27 +111,13 @@ BENCHMARK(PlainSequentialRead)->Unit(benchmark::kMillisecond)->Repetitions(kRepe
 BENCHMARK(SearchBookBySurname)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(FindBySurnameWithoutMatch)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
-// The console output, and the medians kept for the ratios.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const auto &run : runs) {
-            if (run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> medians;
-};
-
 } // namespace
 } // namespace phonebook
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    phonebook::MedianReporter reporter;
+    phonebook::bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto &m = reporter.medians;
     const auto plain = m.find("PlainSequentialRead");

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "bench/benchsupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -85,23 +87,12 @@ const BenchFolder &folder()
     return instance;
 }
 
-std::int64_t plainRead(const std::string &path)
-{
-    const int fd = open(path.c_str(), O_RDONLY);
-    std::vector<char> buffer(1 << 16);
-    std::int64_t total = 0;
-    for (ssize_t n; (n = read(fd, buffer.data(), buffer.size())) > 0;)
-        total += n;
-    close(fd);
-    return total;
-}
-
 void PlainSequentialRead(benchmark::State &state)
 {
     const std::string path = folder().bookPath();
-    plainRead(path); // into the page cache
+    bench::plainRead(path); // into the page cache
     for (auto _ : state)
-        benchmark::DoNotOptimize(plainRead(path));
+        benchmark::DoNotOptimize(bench::plainRead(path));
     state.SetBytesProcessed(state.iterations() * std::int64_t{kRecords} * kBookRecordSize);
 }
 
@@ -119,7 +110,7 @@ void SearchClickToResultShown(benchmark::State &state)
     auto *search = form.findChild<QPushButton *>(QStringLiteral("Button6"));
     auto *memo = form.findChild<QPlainTextEdit *>(QStringLiteral("Memo1"));
     desk.clear(); // the start-up boxes about the missing icon and sound
-    plainRead(folder().bookPath());
+    bench::plainRead(folder().bookPath());
     for (auto _ : state) {
         QTest::mouseClick(search, Qt::LeftButton);
         memo->viewport()->repaint();
@@ -132,19 +123,6 @@ void SearchClickToResultShown(benchmark::State &state)
 BENCHMARK(PlainSequentialRead)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(SearchClickToResultShown)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const auto &run : runs) {
-            if (run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> medians;
-};
-
 } // namespace
 } // namespace phonebook
 
@@ -153,7 +131,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    phonebook::MedianReporter reporter;
+    phonebook::bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto &m = reporter.medians;
     const auto plain = m.find("PlainSequentialRead");

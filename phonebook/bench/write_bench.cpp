@@ -7,6 +7,8 @@
 #include "model/records.h"
 #include "model/storage.h"
 
+#include "bench/benchsupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -148,26 +150,13 @@ BENCHMARK(DigestOfBigBook)->Unit(benchmark::kMillisecond)->Repetitions(kRepetiti
 BENCHMARK(UndoFileWithFolderSyncs)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(UndoFileWithoutFolderSyncs)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const auto &run : runs) {
-            if (run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> medians;
-};
-
 } // namespace
 } // namespace phonebook
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    phonebook::MedianReporter reporter;
+    phonebook::bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto &m = reporter.medians;
     const auto median = [&](const char *name) {
