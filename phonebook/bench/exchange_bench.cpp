@@ -169,27 +169,25 @@ void Import(benchmark::State &state, Format format)
         state.PauseTiming();
         writeAll(files().target(), {}, false);
         state.ResumeTiming();
-        auto read = exchange::ReadContacts(loadFile(files().textPath(format)), format);
-        auto plans = exchange::PlanImport(read.contacts, false);
-        const auto records = exchange::TakeAcceptedRecords(read.contacts, plans);
-        if (read.error || records.size() != kRecords ||
-            !exchange::ImportRecords(storage, files().target(), records, false))
+        const auto gathered =
+            exchange::GatherImport(loadFile(files().textPath(format)), format, false);
+        if (!gathered.ok() || gathered.records.Count() != kRecords ||
+            !exchange::ImportRecords(storage, files().target(), gathered.records, false))
             state.SkipWithError("the import failed");
     }
 }
 
-// The storage's own share of an import: the records ready, one AppendBookRecords.
+// The storage's own share of an import: the records gathered, one AppendBookRecords.
 void StorageAppend(benchmark::State &state)
 {
     const Storage storage(files().base());
-    auto read = exchange::ReadContacts(loadFile(files().textPath(Format::Csv)), Format::Csv);
-    auto plans = exchange::PlanImport(read.contacts, false);
-    const auto records = exchange::TakeAcceptedRecords(read.contacts, plans);
+    const auto gathered =
+        exchange::GatherImport(loadFile(files().textPath(Format::Csv)), Format::Csv, false);
     for (auto _ : state) {
         state.PauseTiming();
         writeAll(files().target(), {}, false);
         state.ResumeTiming();
-        if (!storage.AppendBookRecords(files().target(), records))
+        if (!storage.AppendBookRecords(files().target(), gathered.records))
             state.SkipWithError("the append failed");
     }
 }

@@ -8,4 +8,13 @@ bool IsBlank(const TBookRecord &record)
            record.Phone.empty() && record.Email.empty() && record.Icq.empty();
 }
 
+void Clear(Contact &contact)
+{
+    for (int f = 0; f < kBookFieldCount; ++f)
+        contact.values.field(static_cast<BookField>(f)).clear();
+    contact.formattedName.clear();
+    contact.line = 0;
+    contact.leftOut.clear();
+}
+
 } // namespace phonebook::exchange

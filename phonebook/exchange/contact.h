@@ -3,6 +3,7 @@
 #include "model/records.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,6 +74,12 @@ struct ReadOutcome {
     std::optional<ReadError> error;
 };
 
+/// Takes each contact of a file as a reader finds it. The contact is the reader's own and is
+/// used again for the next one: take what is needed, moving out of it is allowed. A reader that
+/// meets a fault later has given the contacts before it all the same; the caller keeps them
+/// back until the file has been read whole.
+using ContactSink = std::function<void(Contact &)>;
+
 /// The characters of a field of a book record that a written file could not carry.
 struct FieldLoss {
     std::int32_t record = 0; ///< index in the book, from 0
@@ -84,5 +91,8 @@ struct FieldLoss {
 
 /// Whether all six texts are empty, as a deleted entry is.
 bool IsBlank(const TBookRecord &record);
+
+/// Empties every text and list of the contact, keeping the strings' room for the next one.
+void Clear(Contact &contact);
 
 } // namespace phonebook::exchange

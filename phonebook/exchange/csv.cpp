@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace phonebook::exchange {
 
@@ -82,93 +83,108 @@ void AppendCsvRow(const TBookRecord &record, std::string &out)
     out += "\r\n";
 }
 
-ReadOutcome ReadCsv(std::string_view bytes)
+std::optional<ReadError> ReadCsv(std::string_view bytes, const ContactSink &each)
 {
-    ReadOutcome outcome;
-    const auto fail = [&](ReadFailure failure, std::int32_t line, std::int32_t count = 0) {
-        outcome.contacts.clear();
-        outcome.error = ReadError{failure, line, {}, count};
-        return outcome;
+    const auto fault = [](ReadFailure failure, std::int32_t line, std::int32_t count = 0) {
+        return ReadError{failure, line, {}, count};
     };
     if (bytes.starts_with("\xEF\xBB\xBF"))
         bytes.remove_prefix(3);
     if (const std::size_t bad = firstNonUtf8(bytes); bad != std::string_view::npos)
-        return fail(ReadFailure::NotText, lineOf(bytes, bad));
+        return fault(ReadFailure::NotText, lineOf(bytes, bad));
 
+    const std::size_t size = bytes.size();
+    const char *const data = bytes.data();
     std::int32_t line = 1;
     std::size_t pos = 0;
     bool headerSeen = false;
-    std::vector<std::string> fields;
-    while (pos < bytes.size()) {
+    // Kept from one row to the next, so that reading allocates little.
+    Contact contact;
+    std::string beyond; // a column past the sixth, only counted
+    while (pos < size) {
         const std::int32_t rowLine = line;
         // An empty line carries nothing.
-        if (bytes[pos] == '\n' || bytes.substr(pos).starts_with("\r\n")) {
-            pos += bytes[pos] == '\n' ? 1 : 2;
+        if (data[pos] == '\n' || bytes.substr(pos).starts_with("\r\n")) {
+            pos += data[pos] == '\n' ? 1 : 2;
             ++line;
             continue;
         }
-        fields.clear();
-        bool rowDone = false;
-        while (!rowDone) {
-            std::string field;
-            if (pos < bytes.size() && bytes[pos] == '"') {
+        Clear(contact);
+        contact.line = rowLine;
+        std::int32_t columns = 0;
+        for (bool rowDone = false; !rowDone;) {
+            std::string &field = columns < kBookFieldCount
+                                     ? contact.values.field(static_cast<BookField>(columns))
+                                     : beyond;
+            field.clear();
+            ++columns;
+            if (pos < size && data[pos] == '"') {
                 ++pos;
                 for (;;) {
-                    if (pos >= bytes.size())
-                        return fail(ReadFailure::UnclosedQuote, rowLine);
-                    const char c = bytes[pos++];
-                    if (c == '"') {
-                        if (pos < bytes.size() && bytes[pos] == '"') {
-                            field += '"';
-                            ++pos;
-                            continue;
-                        }
-                        break;
+                    const void *found = std::memchr(data + pos, '"', size - pos);
+                    if (!found)
+                        return fault(ReadFailure::UnclosedQuote, rowLine);
+                    const auto quote =
+                        static_cast<std::size_t>(static_cast<const char *>(found) - data);
+                    line += static_cast<std::int32_t>(std::count(data + pos, data + quote, '\n'));
+                    field.append(data + pos, quote - pos);
+                    pos = quote + 1;
+                    if (pos < size && data[pos] == '"') {
+                        field += '"';
+                        ++pos;
+                        continue;
                     }
-                    line += c == '\n';
-                    field += c;
+                    break;
                 }
-                if (pos < bytes.size() && bytes[pos] != ',' && bytes[pos] != '\n' &&
+                if (pos < size && data[pos] != ',' && data[pos] != '\n' &&
                     !bytes.substr(pos).starts_with("\r\n"))
-                    return fail(ReadFailure::TextAfterQuote, line);
+                    return fault(ReadFailure::TextAfterQuote, line);
             } else {
                 const std::size_t start = pos;
-                while (pos < bytes.size() && bytes[pos] != ',' && bytes[pos] != '\n' &&
-                       !bytes.substr(pos).starts_with("\r\n"))
+                while (pos < size && data[pos] != ',' && data[pos] != '\n')
                     ++pos;
-                field.assign(bytes.substr(start, pos - start));
+                // A carriage return belongs to the line end only right before its line feed.
+                const std::size_t end =
+                    pos < size && data[pos] == '\n' && pos > start && data[pos - 1] == '\r'
+                        ? pos - 1
+                        : pos;
+                field.assign(data + start, end - start);
             }
-            fields.push_back(std::move(field));
-            if (pos >= bytes.size()) {
+            if (pos >= size) {
                 rowDone = true;
-            } else if (bytes[pos] == ',') {
+            } else if (data[pos] == ',') {
                 ++pos;
             } else {
-                pos += bytes[pos] == '\n' ? 1 : 2;
+                pos += data[pos] == '\n' ? 1 : 2;
                 ++line;
                 rowDone = true;
             }
         }
         if (!headerSeen) {
-            bool isHeader = fields.size() == kHeader.size();
-            for (std::size_t i = 0; isHeader && i < kHeader.size(); ++i)
-                isHeader = fields[i] == kHeader[i];
+            bool isHeader = columns == kBookFieldCount;
+            for (int i = 0; isHeader && i < kBookFieldCount; ++i)
+                isHeader = contact.values.field(static_cast<BookField>(i)) == kHeader[i];
             if (!isHeader)
-                return fail(ReadFailure::BadHeader, rowLine);
+                return fault(ReadFailure::BadHeader, rowLine);
             headerSeen = true;
             continue;
         }
-        if (fields.size() != static_cast<std::size_t>(kBookFieldCount))
-            return fail(ReadFailure::WrongColumnCount, rowLine,
-                        static_cast<std::int32_t>(fields.size()));
-        Contact contact;
-        contact.line = rowLine;
-        for (int i = 0; i < kBookFieldCount; ++i)
-            contact.values.field(static_cast<BookField>(i)) = std::move(fields[i]);
-        outcome.contacts.push_back(std::move(contact));
+        if (columns != kBookFieldCount)
+            return fault(ReadFailure::WrongColumnCount, rowLine, columns);
+        each(contact);
     }
     if (!headerSeen)
-        return fail(ReadFailure::BadHeader, 1);
+        return fault(ReadFailure::BadHeader, 1);
+    return std::nullopt;
+}
+
+ReadOutcome ReadCsv(std::string_view bytes)
+{
+    ReadOutcome outcome;
+    outcome.error =
+        ReadCsv(bytes, [&](Contact &contact) { outcome.contacts.push_back(std::move(contact)); });
+    if (outcome.error)
+        outcome.contacts.clear();
     return outcome;
 }
 

@@ -19,4 +19,7 @@ void AppendCsvRow(const TBookRecord &record, std::string &out);
 /// all are skipped.
 ReadOutcome ReadCsv(std::string_view bytes);
 
+/// The same, each row given to each as soon as it is read; the first fault, if any.
+std::optional<ReadError> ReadCsv(std::string_view bytes, const ContactSink &each);
+
 } // namespace phonebook::exchange

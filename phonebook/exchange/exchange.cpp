@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace phonebook::exchange {
 
@@ -18,6 +19,8 @@ using namespace detail;
 namespace {
 
 constexpr std::size_t kPieceSize = 1 << 20;
+// Beyond what one write of the storage takes (2 GiB), room is not reserved ahead.
+constexpr std::size_t kMostRecordsOfOneWrite = (std::size_t{1} << 31) / kBookRecordSize;
 
 // The UTF-8 form of every Windows-1251 byte, looked up instead of converted per byte.
 struct Utf8Table {
@@ -174,44 +177,36 @@ ExportOutcome ExportBook(const Storage &storage, const std::string &bookPath, Fo
     return outcome;
 }
 
-std::vector<PlannedContact> PlanImport(std::span<const Contact> contacts, bool shorten)
+PlannedContact PlanContact(const Contact &contact, bool shorten)
 {
-    std::vector<PlannedContact> plans(contacts.size());
-    for (std::size_t i = 0; i < contacts.size(); ++i) {
-        PlannedContact &plan = plans[i];
-        const TBookRecord &values = contacts[i].values;
-        for (int f = 0; f < kBookFieldCount; ++f) {
-            const auto field = static_cast<BookField>(f);
-            if (auto issue = planField(field, values.field(field), nullptr))
-                plan.issues.push_back(std::move(*issue));
-        }
-        if (shorten && !plan.issues.empty()) {
-            plan.shortened = std::make_unique<TBookRecord>(values);
-            for (const FieldIssue &issue : plan.issues) {
-                std::string &text = plan.shortened->field(issue.field);
-                std::string kept;
-                (void)planField(issue.field, text, &kept);
-                text = std::move(kept);
-            }
-        }
-        plan.blank = IsBlank(plan.shortened ? *plan.shortened : values);
-        plan.accepted = !plan.blank && (shorten || plan.issues.empty());
+    PlannedContact plan;
+    const TBookRecord &values = contact.values;
+    for (int f = 0; f < kBookFieldCount; ++f) {
+        const auto field = static_cast<BookField>(f);
+        if (auto issue = planField(field, values.field(field), nullptr))
+            plan.issues.push_back(std::move(*issue));
     }
-    return plans;
+    if (shorten && !plan.issues.empty()) {
+        plan.shortened = std::make_unique<TBookRecord>(values);
+        for (const FieldIssue &issue : plan.issues) {
+            std::string &text = plan.shortened->field(issue.field);
+            std::string kept;
+            (void)planField(issue.field, text, &kept);
+            text = std::move(kept);
+        }
+    }
+    plan.blank = IsBlank(plan.shortened ? *plan.shortened : values);
+    plan.accepted = !plan.blank && (shorten || plan.issues.empty());
+    return plan;
 }
 
-std::vector<TBookRecord> TakeAcceptedRecords(std::span<Contact> contacts,
-                                             std::span<PlannedContact> plans)
+std::vector<PlannedContact> PlanImport(std::span<const Contact> contacts, bool shorten)
 {
-    std::vector<TBookRecord> records;
-    records.reserve(plans.size());
-    for (std::size_t i = 0; i < plans.size() && i < contacts.size(); ++i) {
-        if (!plans[i].accepted)
-            continue;
-        records.push_back(plans[i].shortened ? std::move(*plans[i].shortened)
-                                             : std::move(contacts[i].values));
-    }
-    return records;
+    std::vector<PlannedContact> plans;
+    plans.reserve(contacts.size());
+    for (const Contact &contact : contacts)
+        plans.push_back(PlanContact(contact, shorten));
+    return plans;
 }
 
 ReadOutcome ReadContacts(std::string_view bytes, Format format)
@@ -219,8 +214,54 @@ ReadOutcome ReadContacts(std::string_view bytes, Format format)
     return format == Format::VCard ? ReadVCards(bytes) : ReadCsv(bytes);
 }
 
+std::optional<ReadError> ReadContacts(std::string_view bytes, Format format,
+                                      const ContactSink &each)
+{
+    return format == Format::VCard ? ReadVCards(bytes, each) : ReadCsv(bytes, each);
+}
+
+GatheredImport
+GatherImport(std::string_view bytes, Format format, bool shorten,
+             const std::function<void(const Contact &, const PlannedContact &)> &report)
+{
+    GatheredImport gathered;
+    // Room for as many records as the file could hold, so that the batch is not moved as it
+    // grows: a row takes a line at least, a card two. Only the pages used are ever touched.
+    std::size_t lines = 1;
+    for (const char *at = bytes.data(), *end = at + bytes.size();
+         (at =
+              static_cast<const char *>(std::memchr(at, '\n', static_cast<std::size_t>(end - at))));
+         ++at)
+        ++lines;
+    (void)gathered.records.Reserve(
+        std::min(format == Format::VCard ? lines / 2 + 1 : lines, kMostRecordsOfOneWrite));
+    gathered.error = ReadContacts(bytes, format, [&](Contact &contact) {
+        ++gathered.contacts;
+        if (gathered.recordError)
+            return;
+        // Most contacts fit the book as they are: encoding them is all the planning they need.
+        PlannedContact plan;
+        if (!IsBlank(contact.values) && gathered.records.AddWhole(contact.values)) {
+            plan.accepted = true;
+            if (report)
+                report(contact, plan);
+            return;
+        }
+        plan = PlanContact(contact, shorten);
+        if (report)
+            report(contact, plan);
+        if (!plan.accepted)
+            return;
+        // Every value fits once planned, so only memory can refuse it.
+        if (auto added = gathered.records.Add(plan.shortened ? *plan.shortened : contact.values);
+            !added)
+            gathered.recordError = added.error();
+    });
+    return gathered;
+}
+
 Result<void> ImportRecords(const Storage &storage, const std::string &bookPath,
-                           std::span<const TBookRecord> records, bool create)
+                           const BookRecordBatch &records, bool create)
 {
     bool created = false;
     if (create && !PathExists(bookPath)) {

@@ -56,21 +56,45 @@ struct PlannedContact {
     bool accepted = false;
 };
 
-/// One plan per contact, in order. A contact with an issue is refused, or, with shorten, goes
-/// in with its unholdable characters dropped and each field cut to 90 characters.
-std::vector<PlannedContact> PlanImport(std::span<const Contact> contacts, bool shorten);
+/// The plan of one contact. A contact with an issue is refused, or, with shorten, goes in with
+/// its unholdable characters dropped and each field cut to 90 characters.
+PlannedContact PlanContact(const Contact &contact, bool shorten);
 
-/// The records of the accepted contacts in order, their texts moved out of contacts and plans.
-std::vector<TBookRecord> TakeAcceptedRecords(std::span<Contact> contacts,
-                                             std::span<PlannedContact> plans);
+/// One plan per contact, in order.
+std::vector<PlannedContact> PlanImport(std::span<const Contact> contacts, bool shorten);
 
 /// Reads a file of the format.
 ReadOutcome ReadContacts(std::string_view bytes, Format format);
+
+/// The same, each contact given to each as it is read; the first fault, if any.
+std::optional<ReadError> ReadContacts(std::string_view bytes, Format format,
+                                      const ContactSink &each);
+
+/// What an import takes from a file before it writes.
+struct GatheredImport {
+    /// The records of the accepted contacts, in order.
+    BookRecordBatch records;
+    /// Every contact of the file, accepted or not.
+    std::int32_t contacts = 0;
+    /// The file's first fault; whatever was gathered before it is not to be written.
+    std::optional<ReadError> error;
+    /// A record that could not be kept for the write (no memory for it, TooLarge).
+    std::optional<StorageError> recordError;
+
+    bool ok() const { return !error && !recordError; }
+};
+
+/// Reads a file, plans each contact and encodes the accepted ones for the book as it goes, so
+/// that no contact is held longer than its plan takes. report, when given, is told of every
+/// contact with its plan, in order.
+GatheredImport
+GatherImport(std::string_view bytes, Format format, bool shorten,
+             const std::function<void(const Contact &, const PlannedContact &)> &report = {});
 
 /// Appends the records to the book as one write (Storage::AppendBookRecords). A missing book
 /// fails (Missing) unless create: it is then made empty first, and removed again should the
 /// write fail, so that a failure leaves things as they were.
 Result<void> ImportRecords(const Storage &storage, const std::string &bookPath,
-                           std::span<const TBookRecord> records, bool create);
+                           const BookRecordBatch &records, bool create);
 
 } // namespace phonebook::exchange

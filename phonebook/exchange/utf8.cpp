@@ -1,5 +1,8 @@
 #include "exchange/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace phonebook::exchange::detail {
 
 bool isUtf8(std::string_view text)
@@ -9,16 +12,27 @@ bool isUtf8(std::string_view text)
 
 std::size_t firstNonUtf8(std::string_view text)
 {
+    const char *const data = text.data();
+    const std::size_t size = text.size();
     std::size_t pos = 0;
-    while (pos < text.size()) {
-        // ASCII and two-byte characters (Cyrillic among them) are the common case.
-        const auto lead = static_cast<unsigned char>(text[pos]);
+    while (pos < size) {
+        // ASCII, eight bytes at a time, and two-byte characters (Cyrillic among them) are
+        // the common case.
+        if (size - pos >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, data + pos, 8);
+            if ((word & 0x8080808080808080u) == 0) {
+                pos += 8;
+                continue;
+            }
+        }
+        const auto lead = static_cast<unsigned char>(data[pos]);
         if (lead < 0x80) {
             ++pos;
             continue;
         }
-        if (lead >= 0xC2 && lead < 0xE0 && pos + 1 < text.size() &&
-            (static_cast<unsigned char>(text[pos + 1]) & 0xC0) == 0x80) {
+        if (lead >= 0xC2 && lead < 0xE0 && pos + 1 < size &&
+            (static_cast<unsigned char>(data[pos + 1]) & 0xC0) == 0x80) {
             pos += 2;
             continue;
         }
@@ -55,18 +69,6 @@ std::string upperAscii(std::string_view text)
             c = static_cast<char>(c - 'a' + 'A');
     }
     return out;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
 }
 
 } // namespace phonebook::exchange::detail

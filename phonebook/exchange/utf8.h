@@ -36,6 +36,18 @@ std::string latin1ToUtf8(std::string_view bytes);
 /// ASCII letters in upper case, everything else as it is.
 std::string upperAscii(std::string_view text);
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b);
+inline bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        // Setting bit 5 makes ASCII letters small; it only has to agree for the letters.
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        if (x != y && !((x | 0x20) == (y | 0x20) && (x | 0x20) >= 'a' && (x | 0x20) <= 'z'))
+            return false;
+    }
+    return true;
+}
 
 } // namespace phonebook::exchange::detail

@@ -170,29 +170,28 @@ std::string quotedPrintableDecoded(std::string_view text)
 
 // Backslash escapes of text values (RFC 6350 3.4, RFC 2426 4): \\ \, \; \n \N. A backslash
 // before any other character is kept, as vCard 2.1 writers use it literally.
-std::string unescaped(std::string text)
+void unescape(std::string &text)
 {
-    if (text.find('\\') == std::string::npos)
-        return text;
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\' || i + 1 == text.size()) {
-            out += text[i];
+    std::size_t from = text.find('\\');
+    if (from == std::string::npos)
+        return;
+    std::size_t to = from;
+    for (; from < text.size(); ++from) {
+        if (text[from] != '\\' || from + 1 == text.size()) {
+            text[to++] = text[from];
             continue;
         }
-        const char next = text[i + 1];
-        if (next == '\\' || next == ',' || next == ';')
-            out += next;
-        else if (next == 'n' || next == 'N')
-            out += '\n';
-        else {
-            out += '\\';
-            out += next;
+        const char next = text[++from];
+        if (next == '\\' || next == ',' || next == ';') {
+            text[to++] = next;
+        } else if (next == 'n' || next == 'N') {
+            text[to++] = '\n';
+        } else {
+            text[to++] = '\\';
+            text[to++] = next;
         }
-        ++i;
     }
-    return out;
+    text.resize(to);
 }
 
 // The component of a structured value from start up to a semicolon that is not escaped;
@@ -302,9 +301,32 @@ void readParameter(std::string_view param, Header &header)
     }
 }
 
+bool isNameChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+}
+
 // Nothing when the line has no colon outside quotes.
 std::optional<Header> readHeader(std::string_view line)
 {
+    // Most lines are "name:value" or "group.name:value", with no parameters.
+    std::size_t end = 0;
+    while (end < line.size() && (isNameChar(line[end]) || line[end] == '.'))
+        ++end;
+    if (end < line.size() && line[end] == ':') {
+        std::string_view name = line.substr(0, end);
+        if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) {
+            if (name.find('.') != dot)
+                return std::nullopt; // a group has no dot of its own
+            name.remove_prefix(dot + 1);
+        }
+        if (name.empty())
+            return std::nullopt;
+        Header header;
+        header.name = name;
+        header.value = line.substr(end + 1);
+        return header;
+    }
     bool quoted = false;
     std::size_t colon = std::string_view::npos;
     for (std::size_t i = 0; i < line.size(); ++i) {
@@ -339,10 +361,7 @@ std::optional<Header> readHeader(std::string_view line)
         start = i + 1;
     }
     const bool nameOk =
-        !header.name.empty() && std::all_of(header.name.begin(), header.name.end(), [](char c) {
-            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                   c == '-';
-        });
+        !header.name.empty() && std::all_of(header.name.begin(), header.name.end(), isNameChar);
     if (!nameOk)
         return std::nullopt;
     return header;
@@ -362,40 +381,71 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
+// What a content line is to a card.
+enum class Property { Begin, End, Version, Ignored, N, Fn, Tel, Email, XIcq, Impp, Other };
+
+Property propertyOf(std::string_view name)
+{
+    const auto is = [&](std::string_view known) { return equalsIgnoringCase(name, known); };
+    switch (name.size()) {
+    case 1:
+        return is("N") ? Property::N : Property::Other;
+    case 2:
+        return is("FN") ? Property::Fn : Property::Other;
+    case 3:
+        return is("TEL")                ? Property::Tel
+               : is("END")              ? Property::End
+               : is("REV") || is("UID") ? Property::Ignored
+                                        : Property::Other;
+    case 4:
+        return is("IMPP") ? Property::Impp : Property::Other;
+    case 5:
+        return is("EMAIL")   ? Property::Email
+               : is("BEGIN") ? Property::Begin
+               : is("X-ICQ") ? Property::XIcq
+                             : Property::Other;
+    case 6:
+        return is("PRODID") ? Property::Ignored : Property::Other;
+    case 7:
+        return is("VERSION") ? Property::Version : Property::Other;
+    default:
+        return Property::Other;
+    }
+}
+
 class Reader {
 public:
-    explicit Reader(std::string_view bytes) : m_lines(bytes) {}
+    explicit Reader(std::string_view bytes) : m_lines(bytes), m_inputIsUtf8(isUtf8(bytes)) {}
 
-    ReadOutcome run()
+    std::optional<ReadError> run(const ContactSink &each)
     {
-        ReadOutcome outcome;
+        std::size_t cards = 0;
         while (!m_lines.atEnd() && !m_error) {
             const Line line = m_lines.take();
             if (isBlankLine(line.text))
                 continue;
             const auto header = readHeader(line.text);
-            if (header && isMarker(*header, "BEGIN")) {
-                readCard(line.number, outcome.contacts);
-            } else if (header && isMarker(*header, "END")) {
+            const Property property = header ? propertyOf(header->name) : Property::Other;
+            if (header && isMarker(*header, property, Property::Begin)) {
+                if (readCard(line.number)) {
+                    ++cards;
+                    each(m_contact);
+                }
+            } else if (header && isMarker(*header, property, Property::End)) {
                 fail(ReadFailure::EndWithoutBegin, line.number);
             } else {
                 fail(ReadFailure::LineOutsideCard, line.number);
             }
         }
-        if (!m_error && outcome.contacts.empty())
+        if (!m_error && cards == 0)
             fail(ReadFailure::NoContacts, m_lines.count());
-        if (m_error) {
-            outcome.contacts.clear();
-            outcome.error = m_error;
-        }
-        return outcome;
+        return m_error;
     }
 
 private:
-    static bool isMarker(const Header &header, std::string_view name)
+    static bool isMarker(const Header &header, Property property, Property marker)
     {
-        return equalsIgnoringCase(header.name, name) &&
-               equalsIgnoringCase(trimmed(header.value), "VCARD");
+        return property == marker && equalsIgnoringCase(trimmed(header.value), "VCARD");
     }
 
     void fail(ReadFailure failure, std::int32_t line, std::string detail = {})
@@ -454,43 +504,71 @@ private:
             m_lines.take();
     }
 
-    // A value as UTF-8; nothing (and the error set) when its bytes cannot be read.
-    std::optional<std::string> text(std::string_view raw, const Header &header, std::int32_t line)
+    // A value as UTF-8 into out, its escapes taken out when it is text; false (and the error
+    // set) when its bytes cannot be read.
+    bool text(std::string_view raw, const Header &header, std::int32_t line, std::string &out,
+              bool escaped = true)
     {
-        std::string bytes = header.quotedPrintable ? quotedPrintableDecoded(raw) : std::string(raw);
-        const std::string_view charset = header.charset;
-        if (charset.empty() || equalsIgnoringCase(charset, "UTF-8") ||
-            equalsIgnoringCase(charset, "UTF8") || equalsIgnoringCase(charset, "US-ASCII")) {
-            if (!isUtf8(bytes)) {
-                fail(ReadFailure::NotText, line);
-                return std::nullopt;
-            }
-            return bytes;
+        if (m_inputIsUtf8 && !header.quotedPrintable && header.charset.empty()) {
+            out.assign(raw); // the common case: nothing to decode or check
+            if (escaped)
+                unescape(out);
+            return true;
         }
-        if (equalsIgnoringCase(charset, "WINDOWS-1251") || equalsIgnoringCase(charset, "CP1251"))
-            return Cp1251ToUtf8(bytes);
-        if (equalsIgnoringCase(charset, "ISO-8859-1") || equalsIgnoringCase(charset, "LATIN1"))
-            return latin1ToUtf8(bytes);
-        fail(ReadFailure::UnknownCharset, line, std::string(charset));
-        return std::nullopt;
+        const std::string_view charset = header.charset;
+        const bool utf8 = charset.empty() || equalsIgnoringCase(charset, "UTF-8") ||
+                          equalsIgnoringCase(charset, "UTF8") ||
+                          equalsIgnoringCase(charset, "US-ASCII");
+        if (header.quotedPrintable) {
+            m_decoded = quotedPrintableDecoded(raw);
+            raw = m_decoded;
+        }
+        if (utf8) {
+            // The input was looked at whole; only decoded bytes are new.
+            if (!(m_inputIsUtf8 && !header.quotedPrintable) && !isUtf8(raw)) {
+                fail(ReadFailure::NotText, line);
+                return false;
+            }
+            out.assign(raw);
+        } else if (equalsIgnoringCase(charset, "WINDOWS-1251") ||
+                   equalsIgnoringCase(charset, "CP1251")) {
+            out = Cp1251ToUtf8(raw);
+        } else if (equalsIgnoringCase(charset, "ISO-8859-1") ||
+                   equalsIgnoringCase(charset, "LATIN1")) {
+            out = latin1ToUtf8(raw);
+        } else {
+            fail(ReadFailure::UnknownCharset, line, std::string(charset));
+            return false;
+        }
+        if (escaped)
+            unescape(out);
+        return true;
     }
 
-    void readCard(std::int32_t beginLine, std::vector<Contact> &contacts)
+    // The first value of a kind goes into its field, any further one into leftOut.
+    bool keep(bool &have, std::string &field, std::string_view raw, const Header &header,
+              std::int32_t line, std::string_view property)
     {
-        Contact contact;
+        std::string &into = have ? m_value : field;
+        if (!text(raw, header, line, into))
+            return false;
+        if (header.uri && equalsIgnoringCase(property, "TEL") && into.size() >= 4 &&
+            equalsIgnoringCase(std::string_view(into).substr(0, 4), "tel:"))
+            into = percentDecoded(std::string_view(into).substr(4));
+        if (have)
+            m_contact.leftOut.push_back({LeftOut::Why::NotFirst, std::string(property), into});
+        have = true;
+        return true;
+    }
+
+    // The card from the line after BEGIN into m_contact; false on a fault.
+    bool readCard(std::int32_t beginLine)
+    {
+        Contact &contact = m_contact;
+        Clear(contact);
         contact.line = beginLine;
         m_version21 = false;
         bool haveN = false, haveFn = false, havePhone = false, haveEmail = false, haveIcq = false;
-        const auto keep = [&](bool &have, std::string &field, std::string value,
-                              std::string_view property) {
-            if (!have) {
-                field = std::move(value);
-                have = true;
-            } else {
-                contact.leftOut.push_back(
-                    {LeftOut::Why::NotFirst, upperAscii(property), std::move(value)});
-            }
-        };
         while (!m_lines.atEnd()) {
             const std::int32_t number = m_lines.peek().number;
             if (isBlankLine(m_lines.peek().text)) {
@@ -500,76 +578,102 @@ private:
             const auto header = readLogicalLine();
             if (!header) {
                 fail(ReadFailure::BadLine, number);
-                return;
+                return false;
             }
             const std::string_view name = header->name;
-            if (isMarker(*header, "BEGIN")) {
+            const Property property = propertyOf(name);
+            if (isMarker(*header, property, Property::Begin)) {
                 fail(ReadFailure::NestedCard, number);
-                return;
+                return false;
             }
-            if (isMarker(*header, "END")) {
+            if (isMarker(*header, property, Property::End)) {
                 finish(contact, haveN);
-                contacts.push_back(std::move(contact));
-                return;
+                return true;
             }
-            if (equalsIgnoringCase(name, "VERSION")) {
+            if (property == Property::Version) {
                 m_version21 = trimmed(header->value) == "2.1";
                 continue;
             }
-            if (equalsIgnoringCase(name, "PRODID") || equalsIgnoringCase(name, "REV") ||
-                equalsIgnoringCase(name, "UID"))
+            if (property == Property::Ignored)
                 continue;
             if (header->binary) {
                 contact.leftOut.push_back({LeftOut::Why::NoPlace, upperAscii(name), {}});
                 continue;
             }
-            if (equalsIgnoringCase(name, "N")) {
+            bool read = true;
+            switch (property) {
+            case Property::N:
                 if (haveN) {
                     contact.leftOut.push_back({LeftOut::Why::NotFirst, "N", {}});
-                    continue;
+                    break;
                 }
                 haveN = true;
-                std::size_t at = 0;
-                for (std::size_t i = 0; at != std::string_view::npos; ++i) {
-                    auto value = text(nextComponent(header->value, at), *header, number);
-                    if (!value)
-                        return;
-                    std::string plain = unescaped(std::move(*value));
-                    if (i < 3)
-                        contact.values.field(static_cast<BookField>(i)) = std::move(plain);
-                    else if (!plain.empty()) // honorific prefixes and suffixes
-                        contact.leftOut.push_back({LeftOut::Why::NoPlace, "N", std::move(plain)});
-                }
-                continue;
-            }
-            auto value = text(header->value, *header, number);
-            if (!value)
-                return;
-            if (equalsIgnoringCase(name, "FN")) {
-                if (!haveFn)
-                    contact.formattedName = unescaped(std::move(*value));
+                read = readName(*header, number);
+                break;
+            case Property::Fn:
+                // Only the first is kept, though each must be readable.
+                read =
+                    text(header->value, *header, number, haveFn ? m_value : contact.formattedName);
                 haveFn = true;
-            } else if (equalsIgnoringCase(name, "TEL")) {
-                std::string phone = unescaped(std::move(*value));
-                if (header->uri && phone.size() >= 4 &&
-                    equalsIgnoringCase(phone.substr(0, 4), "tel:"))
-                    phone = percentDecoded(std::string_view(phone).substr(4));
-                keep(havePhone, contact.values.Phone, std::move(phone), name);
-            } else if (equalsIgnoringCase(name, "EMAIL")) {
-                keep(haveEmail, contact.values.Email, unescaped(std::move(*value)), name);
-            } else if (equalsIgnoringCase(name, "X-ICQ")) {
-                keep(haveIcq, contact.values.Icq, unescaped(std::move(*value)), "X-ICQ");
-            } else if (equalsIgnoringCase(name, "IMPP") && value->size() >= 4 &&
-                       equalsIgnoringCase(std::string_view(*value).substr(0, 4), "icq:")) {
-                keep(haveIcq, contact.values.Icq,
-                     percentDecoded(std::string_view(*value).substr(4)), "IMPP");
-            } else if (equalsIgnoringCase(name, "IMPP")) {
-                contact.leftOut.push_back({LeftOut::Why::NoPlace, "IMPP", std::move(*value)});
-            } else {
+                break;
+            case Property::Tel:
+                read = keep(havePhone, contact.values.Phone, header->value, *header, number, "TEL");
+                break;
+            case Property::Email:
+                read =
+                    keep(haveEmail, contact.values.Email, header->value, *header, number, "EMAIL");
+                break;
+            case Property::XIcq:
+                read = keep(haveIcq, contact.values.Icq, header->value, *header, number, "X-ICQ");
+                break;
+            case Property::Impp:
+                read = readImpp(*header, number, haveIcq);
+                break;
+            default:
+                // Not kept, but a value that cannot be read is still a damaged file.
+                read = text(header->value, *header, number, m_value);
                 contact.leftOut.push_back({LeftOut::Why::NoPlace, upperAscii(name), {}});
             }
+            if (!read)
+                return false;
         }
         fail(ReadFailure::CardNotClosed, beginLine);
+        return false;
+    }
+
+    // N: surname; first name; patronymic (the additional names); prefixes and suffixes, which
+    // the book has no field for.
+    bool readName(const Header &header, std::int32_t line)
+    {
+        std::size_t at = 0;
+        for (std::size_t i = 0; at != std::string_view::npos; ++i) {
+            const std::string_view component = nextComponent(header.value, at);
+            std::string &into = i < 3 ? m_contact.values.field(static_cast<BookField>(i)) : m_value;
+            if (!text(component, header, line, into))
+                return false;
+            if (i >= 3 && !into.empty())
+                m_contact.leftOut.push_back({LeftOut::Why::NoPlace, "N", into});
+        }
+        return true;
+    }
+
+    // IMPP:icq:... is the ICQ number; other messengers have no field.
+    bool readImpp(const Header &header, std::int32_t line, bool &haveIcq)
+    {
+        if (!text(header.value, header, line, m_value, false))
+            return false;
+        if (m_value.size() >= 4 &&
+            equalsIgnoringCase(std::string_view(m_value).substr(0, 4), "icq:")) {
+            std::string number = percentDecoded(std::string_view(m_value).substr(4));
+            if (haveIcq)
+                m_contact.leftOut.push_back({LeftOut::Why::NotFirst, "IMPP", std::move(number)});
+            else
+                m_contact.values.Icq = std::move(number);
+            haveIcq = true;
+        } else {
+            m_contact.leftOut.push_back({LeftOut::Why::NoPlace, "IMPP", m_value});
+        }
+        return true;
     }
 
     // A card without a name of its own keeps its formatted name whole as the surname.
@@ -582,7 +686,12 @@ private:
     }
 
     PhysicalLines m_lines;
+    const bool m_inputIsUtf8;
+    // Kept from one line and card to the next, so that reading allocates little.
+    Contact m_contact;
     std::string m_logical;
+    std::string m_decoded;
+    std::string m_value;
     bool m_version21 = false;
     std::optional<ReadError> m_error;
 };
@@ -644,9 +753,19 @@ void AppendVCard(const TBookRecord &record, std::string &out, std::vector<LostCh
     out += "END:VCARD\r\n";
 }
 
+std::optional<ReadError> ReadVCards(std::string_view bytes, const ContactSink &each)
+{
+    return Reader(bytes).run(each);
+}
+
 ReadOutcome ReadVCards(std::string_view bytes)
 {
-    return Reader(bytes).run();
+    ReadOutcome outcome;
+    outcome.error = ReadVCards(
+        bytes, [&](Contact &contact) { outcome.contacts.push_back(std::move(contact)); });
+    if (outcome.error)
+        outcome.contacts.clear();
+    return outcome;
 }
 
 } // namespace phonebook::exchange

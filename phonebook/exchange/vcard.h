@@ -28,4 +28,8 @@ void AppendVCard(const TBookRecord &record, std::string &out, std::vector<LostCh
 /// takes its FN as the surname. Every other value is listed in the contact's leftOut.
 ReadOutcome ReadVCards(std::string_view bytes);
 
+/// The same, each card given to each as soon as it is read, instead of all of them at the end;
+/// the first fault, if any.
+std::optional<ReadError> ReadVCards(std::string_view bytes, const ContactSink &each);
+
 } // namespace phonebook::exchange

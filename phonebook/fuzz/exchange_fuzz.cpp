@@ -55,8 +55,9 @@ void checkWriters(const TBookRecord &record)
     check(back.contacts[0].values == expected);
 }
 
-void checkOutcome(const ReadOutcome &outcome)
+void checkOutcome(std::string_view bytes, Format format)
 {
+    const ReadOutcome outcome = ReadContacts(bytes, format);
     check(!outcome.error || outcome.contacts.empty());
     for (const Contact &contact : outcome.contacts) {
         for (int f = 0; f < kBookFieldCount; ++f)
@@ -64,20 +65,27 @@ void checkOutcome(const ReadOutcome &outcome)
         check(exchange::detail::isUtf8(contact.formattedName));
         check(contact.line >= 1);
     }
-    std::vector<Contact> contacts = outcome.contacts;
-    auto plans = PlanImport(contacts, true);
-    check(plans.size() == contacts.size());
-    const std::size_t accepted = static_cast<std::size_t>(
-        std::count_if(plans.begin(), plans.end(), [](const auto &plan) { return plan.accepted; }));
-    const auto records = TakeAcceptedRecords(contacts, plans);
-    check(records.size() == accepted);
-    for (const TBookRecord &record : records) {
-        const auto encoded = EncodeBookRecord(record);
-        check(encoded.ok());
+    // Gathered as the import does, the records are those the plans accept, in order.
+    const GatheredImport gathered = GatherImport(bytes, format, true);
+    check(gathered.error == outcome.error && !gathered.recordError);
+    if (!gathered.ok())
+        return;
+    check(gathered.contacts == static_cast<std::int32_t>(outcome.contacts.size()));
+    std::size_t next = 0;
+    for (const Contact &contact : outcome.contacts) {
+        const PlannedContact plan = PlanContact(contact, true);
+        if (!plan.accepted)
+            continue;
+        const TBookRecord &record = plan.shortened ? *plan.shortened : contact.values;
+        check(next < gathered.records.Count());
         // Nothing is cut on the way in: every field fits already.
-        check(DecodeBookRecord(encoded.value()) == record);
+        check(DecodeBookRecord(std::span<const std::uint8_t, kBookRecordSize>(
+                  gathered.records.Bytes().data() + next * kBookRecordSize, kBookRecordSize)) ==
+              record);
+        ++next;
         checkWriters(record);
     }
+    check(next == gathered.records.Count());
 }
 
 } // namespace
@@ -85,8 +93,8 @@ void checkOutcome(const ReadOutcome &outcome)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char *>(data), size);
-    checkOutcome(ReadVCards(bytes));
-    checkOutcome(ReadCsv(bytes));
+    checkOutcome(bytes, Format::VCard);
+    checkOutcome(bytes, Format::Csv);
 
     // The bytes as book records: every record the export could meet.
     for (std::size_t at = 0; at + kBookRecordSize <= size; at += kBookRecordSize) {

@@ -4,8 +4,6 @@
 #include "model/cp1251.h"
 #include "model/openfile.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cerrno>
@@ -20,9 +18,6 @@ namespace phonebook {
 using namespace detail;
 
 namespace {
-
-// The large page of x86-64 and arm64 systems; elsewhere only an alignment.
-constexpr std::size_t kLargePage = std::size_t{2} << 20;
 
 // Beside the configuration, so that the rename stays within one file system.
 constexpr std::string_view kConfigTempPrefix = "Config.cfg.new-";
@@ -406,36 +401,27 @@ Result<void> Storage::AppendBookRecord(const std::string &bookPath, const TBookR
 Result<void> Storage::AppendBookRecords(const std::string &bookPath,
                                         std::span<const TBookRecord> records) const
 {
-    // Each record fills all its bytes, so the buffer is not cleared first; in large pages where
-    // the system offers them, as a fault per small page costs an import as much as its write.
-    const std::size_t size = records.size() * kBookRecordSize;
-    const std::size_t reserved = (size + kLargePage - 1) / kLargePage * kLargePage;
-    const std::unique_ptr<std::uint8_t, decltype(&std::free)> buffer(
-        static_cast<std::uint8_t *>(reserved > 0 ? std::aligned_alloc(kLargePage, reserved)
-                                                 : nullptr),
-        &std::free);
-    if (reserved > 0 && !buffer)
-        return refused(StorageFailure::TooLarge);
-#ifdef MADV_HUGEPAGE
-    if (reserved >= kLargePage)
-        madvise(buffer.get(), reserved, MADV_HUGEPAGE); // a hint: without it, small pages
-#endif
-    const std::span<std::uint8_t> bytes(buffer.get(), size);
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const auto encoded = EncodeBookRecordInto(
-            records[i], std::span<std::uint8_t, kBookRecordSize>(bytes.data() + i * kBookRecordSize,
-                                                                 kBookRecordSize));
-        if (!encoded)
-            return encoded.error();
+    BookRecordBatch batch;
+    if (auto reserved = batch.Reserve(records.size()); !reserved)
+        return reserved;
+    for (const TBookRecord &record : records) {
+        if (auto added = batch.Add(record); !added)
+            return added;
     }
+    return AppendBookRecords(bookPath, batch);
+}
+
+Result<void> Storage::AppendBookRecords(const std::string &bookPath,
+                                        const BookRecordBatch &batch) const
+{
     std::string path;
     auto file = openForWriting(bookPath, path);
     if (!file)
         return file.error();
-    if (bytes.empty())
+    if (batch.Count() == 0)
         return {};
     return GuardedWrite(file.value(), path, file.value().size() / kBookRecordSize * kBookRecordSize,
-                        bytes);
+                        batch.Bytes());
 }
 
 Result<void> Storage::ReplaceBookRecord(const std::string &bookPath, std::int32_t index,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/fileapi.h"
+#include "model/recordbatch.h"
 #include "model/records.h"
 #include "model/result.h"
 
@@ -140,6 +141,8 @@ public:
     /// opened; an empty batch writes nothing.
     Result<void> AppendBookRecords(const std::string &bookPath,
                                    std::span<const TBookRecord> records) const;
+    /// The same for records encoded already, as an import gathers them.
+    Result<void> AppendBookRecords(const std::string &bookPath, const BookRecordBatch &batch) const;
 
     /// WriteBookRecord over an existing record, only while it is still expected (the record
     /// read before, compared as text): RecordChanged when the book no longer holds it there.

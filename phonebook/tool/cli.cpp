@@ -70,7 +70,14 @@ private:
         say(line);
         return kFailed;
     }
-    void say(std::string_view line) { m_err << texts::kProgram << ": " << line << '\n'; }
+    void say(std::string_view line)
+    {
+        if (m_holding) {
+            m_held.append(texts::kProgram).append(": ").append(line) += '\n';
+            return;
+        }
+        m_err << texts::kProgram << ": " << line << '\n';
+    }
 
     bool parse(const std::vector<std::string> &args, Options &options)
     {
@@ -528,30 +535,45 @@ private:
         const auto format = options.format ? options.format : guessFormat(file, *bytes);
         if (!format)
             return fail(texts::formatUnknown(file));
-        auto read = exchange::ReadContacts(*bytes, *format);
-        if (read.error) {
+        // What each contact leaves out is told once the whole file is known to be readable.
+        bool reported = false;
+        m_holding = true;
+        auto gathered = exchange::GatherImport(
+            *bytes, *format, options.shorten,
+            [&](const exchange::Contact &contact, const exchange::PlannedContact &plan) {
+                reported = reportContact(contact, plan, options.shorten) || reported;
+            });
+        m_holding = false;
+        if (gathered.error) {
+            m_held.clear();
             // A file without a single card has no line to point at.
             const std::string shown = file == "-" ? std::string(texts::kStandardInput) : file;
-            const std::string where = read.error->failure == exchange::ReadFailure::NoContacts
+            const std::string where = gathered.error->failure == exchange::ReadFailure::NoContacts
                                           ? texts::quoted(shown) + ": "
-                                          : texts::atLine(shown, read.error->line);
-            return fail(where + readFailureText(*read.error) + std::string(texts::kNothingWritten));
+                                          : texts::atLine(shown, gathered.error->line);
+            return fail(where + readFailureText(*gathered.error) +
+                        std::string(texts::kNothingWritten));
         }
-        if (!options.create && !exchange::PathExists(book))
+        if (gathered.recordError) {
+            m_held.clear();
+            return fail(bookFailure(*gathered.recordError, book));
+        }
+        if (!options.create && !exchange::PathExists(book)) {
+            m_held.clear();
             return fail(texts::bookMissingForImport(book));
-        auto plans = exchange::PlanImport(read.contacts, options.shorten);
-        bool reported = false;
-        for (std::size_t i = 0; i < plans.size(); ++i)
-            reported = reportContact(read.contacts[i], plans[i], options.shorten) || reported;
-        const auto records = exchange::TakeAcceptedRecords(read.contacts, plans);
-        const std::size_t skipped = plans.size() - records.size();
+        }
+        m_err << m_held;
+        m_held.clear();
+        const std::size_t accepted = gathered.records.Count();
+        const std::size_t skipped = static_cast<std::size_t>(gathered.contacts) - accepted;
         if (options.dryRun) {
-            m_out << texts::wouldImport(records.size(), book) << '\n';
+            m_out << texts::wouldImport(accepted, book) << '\n';
         } else {
-            if (auto written = exchange::ImportRecords(storage(), book, records, options.create);
+            if (auto written =
+                    exchange::ImportRecords(storage(), book, gathered.records, options.create);
                 !written)
                 return fail(bookFailure(written.error(), book));
-            m_out << texts::imported(records.size(), book) << '\n';
+            m_out << texts::imported(accepted, book) << '\n';
         }
         if (skipped > 0)
             say(texts::skipped(skipped));
@@ -562,6 +584,9 @@ private:
     std::ostream &m_out;
     std::ostream &m_err;
     std::string_view m_version;
+    // Lines said while m_holding, kept back until it is known whether they stand.
+    bool m_holding = false;
+    std::string m_held;
 };
 
 } // namespace

@@ -93,20 +93,56 @@ TEST(PlanImport, AContactWithNothingForTheBookIsNotImported)
     EXPECT_FALSE(plans[1].accepted);
 }
 
-TEST(PlanImport, TheAcceptedRecordsAreTakenInOrder)
+std::vector<TBookRecord> recordsOf(const BookRecordBatch &batch)
 {
-    std::vector contacts{contact({"А", "", "", "", "", ""}), contact({"Б😀", "", "", "", "", ""}),
-                         contact({}), contact({"В", "", "", "", "", ""})};
-    auto refused = PlanImport(contacts, false);
-    EXPECT_EQ(exchange::TakeAcceptedRecords(contacts, refused),
+    std::vector<TBookRecord> records;
+    for (std::size_t i = 0; i < batch.Count(); ++i)
+        records.push_back(DecodeBookRecord(std::span<const std::uint8_t, kBookRecordSize>(
+            batch.Bytes().data() + i * kBookRecordSize, kBookRecordSize)));
+    return records;
+}
+
+BookRecordBatch batchOf(const std::vector<TBookRecord> &records)
+{
+    BookRecordBatch batch;
+    for (const TBookRecord &record : records)
+        EXPECT_TRUE(batch.Add(record));
+    return batch;
+}
+
+TEST(GatherImport, TheAcceptedRecordsAreGatheredInOrderAndEveryContactIsReported)
+{
+    const std::string csv = "Фамилия,Имя,Отчество,Телефон,E-mail,ICQ\r\n"
+                            "А,,,,,\r\nБ😀,,,,,\r\n,,,,,\r\nВ,,,,,\r\n";
+    std::vector<std::int32_t> told;
+    const auto refused =
+        exchange::GatherImport(csv, exchange::Format::Csv, false,
+                               [&](const Contact &contact, const exchange::PlannedContact &plan) {
+                                   told.push_back(contact.line);
+                                   EXPECT_EQ(plan.accepted, contact.line == 2 || contact.line == 5)
+                                       << contact.line;
+                               });
+    ASSERT_TRUE(refused.ok());
+    EXPECT_EQ(told, (std::vector<std::int32_t>{2, 3, 4, 5}));
+    EXPECT_EQ(refused.contacts, 4);
+    EXPECT_EQ(recordsOf(refused.records),
               (std::vector<TBookRecord>{{"А", "", "", "", "", ""}, {"В", "", "", "", "", ""}}));
-    std::vector again{contact({"А", "", "", "", "", ""}), contact({"Б😀", "", "", "", "", ""}),
-                      contact({}), contact({"В", "", "", "", "", ""})};
-    auto shortened = PlanImport(again, true);
-    EXPECT_EQ(exchange::TakeAcceptedRecords(again, shortened),
-              (std::vector<TBookRecord>{{"А", "", "", "", "", ""},
-                                        {"Б", "", "", "", "", ""},
-                                        {"В", "", "", "", "", ""}}));
+
+    const auto shortened = exchange::GatherImport(csv, exchange::Format::Csv, true);
+    ASSERT_TRUE(shortened.ok());
+    EXPECT_EQ(recordsOf(shortened.records), (std::vector<TBookRecord>{{"А", "", "", "", "", ""},
+                                                                      {"Б", "", "", "", "", ""},
+                                                                      {"В", "", "", "", "", ""}}));
+}
+
+TEST(GatherImport, AFaultAfterGoodContactsIsTheOutcome)
+{
+    const auto gathered = exchange::GatherImport(
+        "Фамилия,Имя,Отчество,Телефон,E-mail,ICQ\nА,,,,,\nБ,,,,\n", exchange::Format::Csv, false);
+    ASSERT_TRUE(gathered.error);
+    EXPECT_EQ(gathered.error->failure, exchange::ReadFailure::WrongColumnCount);
+    EXPECT_EQ(gathered.error->line, 3);
+    EXPECT_FALSE(gathered.ok());
 }
 
 class ImportWriteTest : public testing::BookFolder {};
@@ -114,7 +150,7 @@ class ImportWriteTest : public testing::BookFolder {};
 TEST_F(ImportWriteTest, AFailureAnywhereInTheWriteLeavesTheBookAsItWas)
 {
     const std::string before = bookBytes({{"Иванов", "", "", "1", "", ""}});
-    std::vector<TBookRecord> records(50, TBookRecord{"Новый", "", "", "2", "", ""});
+    const auto records = batchOf(std::vector(50, TBookRecord{"Новый", "", "", "2", "", ""}));
     FaultyFileApi faults;
     const Storage storage(base(), faults);
     int failures = 0;
@@ -140,7 +176,7 @@ TEST_F(ImportWriteTest, ABookMadeForTheImportIsRemovedWhenTheWriteFails)
     FaultyFileApi faults;
     const Storage storage(base(), faults);
     faults.failAt(1, true, ENOSPC);
-    const std::vector<TBookRecord> records{{"А", "", "", "", "", ""}};
+    const auto records = batchOf({{"А", "", "", "", "", ""}});
     const auto written = exchange::ImportRecords(storage, at("new.dm"), records, true);
     ASSERT_FALSE(written);
     EXPECT_FALSE(exists("new.dm"));

@@ -79,17 +79,16 @@ protected:
 
     void importText(const std::string &text, const std::string &name)
     {
-        auto read = exchange::ReadContacts(text, GetParam().format);
-        ASSERT_FALSE(read.error) << "line " << read.error->line;
-        auto plans = exchange::PlanImport(read.contacts, false);
-        for (const auto &plan : plans) {
-            EXPECT_TRUE(plan.accepted);
-            EXPECT_TRUE(plan.issues.empty());
-        }
-        for (const auto &contact : read.contacts)
-            EXPECT_TRUE(contact.leftOut.empty()) << contact.values.Surname;
-        const auto records = exchange::TakeAcceptedRecords(read.contacts, plans);
-        EXPECT_EQ(records.size(), plans.size());
+        const auto gathered = exchange::GatherImport(
+            text, GetParam().format, false,
+            [](const exchange::Contact &contact, const exchange::PlannedContact &plan) {
+                EXPECT_TRUE(plan.accepted) << contact.values.Surname;
+                EXPECT_TRUE(plan.issues.empty()) << contact.values.Surname;
+                EXPECT_TRUE(contact.leftOut.empty()) << contact.values.Surname;
+            });
+        ASSERT_TRUE(gathered.ok()) << "line " << (gathered.error ? gathered.error->line : 0);
+        EXPECT_EQ(gathered.records.Count(), static_cast<std::size_t>(gathered.contacts));
+        const auto &records = gathered.records;
         ASSERT_TRUE(exchange::ImportRecords(Storage(base()), at(name), records, true));
     }
 };

@@ -1,10 +1,13 @@
 #include "model/records.h"
 
 #include "model/cp1251.h"
+#include "model/recordbatch.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace phonebook {
 namespace {
@@ -106,6 +109,40 @@ TEST(BookRecordBytes, TextOutsideTheCodePageIsRefused)
     const auto encoded = EncodeBookRecord(record);
     ASSERT_FALSE(encoded);
     EXPECT_EQ(encoded.error().failure, StorageFailure::Unencodable);
+}
+
+// A batch holds the same bytes EncodeBookRecord gives, one record after another, however far
+// it grows past what was reserved, and a record it refuses leaves it as it was.
+TEST(BookRecordBatch, HoldsEachRecordAsEncodedAndRefusesWithoutAChange)
+{
+    BookRecordBatch batch;
+    ASSERT_TRUE(batch.Reserve(3));
+    const TBookRecord tooLong{repeat("Я", 91), "", "", "1", "", ""};
+    const TBookRecord unholdable{"Zoë 😀", "", "", "1", "", ""};
+    std::vector<TBookRecord> added;
+    for (int i = 0; i < 5000; ++i) { // past the reserve and the first large page
+        TBookRecord record = sample();
+        record.Phone = std::to_string(i);
+        if (i % 2 == 0)
+            ASSERT_TRUE(batch.AddWhole(record));
+        else
+            ASSERT_TRUE(batch.Add(record));
+        added.push_back(record);
+        EXPECT_FALSE(batch.AddWhole(tooLong));
+        EXPECT_FALSE(batch.AddWhole(unholdable));
+        EXPECT_EQ(batch.Add(unholdable).error().failure, StorageFailure::Unencodable);
+        ASSERT_EQ(batch.Count(), added.size());
+    }
+    ASSERT_TRUE(batch.Add(tooLong)); // cut to 90, as EncodeBookRecord does
+    added.push_back(tooLong);
+    ASSERT_EQ(batch.Bytes().size(), added.size() * kBookRecordSize);
+    for (std::size_t i = 0; i < added.size(); ++i) {
+        const auto expected = EncodeBookRecord(added[i]).value();
+        ASSERT_TRUE(
+            std::equal(expected.begin(), expected.end(),
+                       batch.Bytes().begin() + static_cast<std::ptrdiff_t>(i) * kBookRecordSize))
+            << "record " << i;
+    }
 }
 
 TEST(ConfigRecordBytes, PathAndNameLieAtOffsets0And101)
