@@ -162,7 +162,7 @@ void Export(benchmark::State &state, Format format)
 }
 
 // Read, check and append as the tool does; the target starts empty each time.
-void Import(benchmark::State &state, Format format)
+void Import(benchmark::State &state, Format format, std::size_t pieces)
 {
     const Storage storage(files().base());
     for (auto _ : state) {
@@ -170,7 +170,7 @@ void Import(benchmark::State &state, Format format)
         writeAll(files().target(), {}, false);
         state.ResumeTiming();
         const auto gathered =
-            exchange::GatherImport(loadFile(files().textPath(format)), format, false);
+            exchange::GatherImport(loadFile(files().textPath(format)), format, false, {}, pieces);
         if (!gathered.ok() || gathered.records.Count() != kRecords ||
             !exchange::ImportRecords(storage, files().target(), gathered.records, false))
             state.SkipWithError("the import failed");
@@ -213,10 +213,30 @@ BENCHMARK_CAPTURE(PlainReadText, csv, Format::Csv)
     ->Repetitions(kRepetitions);
 BENCHMARK(PlainWriteBook)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(StorageAppend)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
-BENCHMARK_CAPTURE(Import, vcard, Format::VCard)
+// As the tool does (the file read in as many pieces as the machine's processors suit), and in
+// one piece and in two, for a machine with fewer processors.
+BENCHMARK_CAPTURE(Import, vcard, Format::VCard, 0)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(kRepetitions);
-BENCHMARK_CAPTURE(Import, csv, Format::Csv)
+BENCHMARK_CAPTURE(Import, csv, Format::Csv, 0)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions);
+BENCHMARK_CAPTURE(Import, vcard_1, Format::VCard, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions);
+BENCHMARK_CAPTURE(Import, csv_1, Format::Csv, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions);
+BENCHMARK_CAPTURE(Import, vcard_2, Format::VCard, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions);
+BENCHMARK_CAPTURE(Import, csv_2, Format::Csv, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions);
+BENCHMARK_CAPTURE(Import, vcard_4, Format::VCard, 4)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions);
+BENCHMARK_CAPTURE(Import, vcard_8, Format::VCard, 8)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(kRepetitions);
 
@@ -233,10 +253,12 @@ int main(int argc, char **argv)
         const auto it = m.find(name);
         return it == m.end() ? 0.0 : it->second;
     };
-    for (const char *format : {"vcard", "csv"}) {
+    for (const char *format :
+         {"vcard", "csv", "vcard_1", "csv_1", "vcard_2", "csv_2", "vcard_4", "vcard_8"}) {
         const std::string f = format;
-        const double exportBase = median("PlainReadBook") + median("PlainWriteText/" + f);
-        const double importBase = median("PlainReadText/" + f) + median("PlainWriteBook");
+        const std::string text = f.substr(0, f.find('_')); // the file the variant reads
+        const double exportBase = median("PlainReadBook") + median("PlainWriteText/" + text);
+        const double importBase = median("PlainReadText/" + text) + median("PlainWriteBook");
         if (exportBase > 0 && median("Export/" + f) > 0)
             std::printf("Export %s / (PlainReadBook + PlainWriteText) (medians): %.2fx\n", format,
                         median("Export/" + f) / exportBase);

@@ -83,21 +83,24 @@ void AppendCsvRow(const TBookRecord &record, std::string &out)
     out += "\r\n";
 }
 
-std::optional<ReadError> ReadCsv(std::string_view bytes, const ContactSink &each)
+std::optional<ReadError> ReadCsv(std::string_view bytes, const ContactSink &each,
+                                 std::int32_t firstLine)
 {
+    // A later part of a file has no header row of its own.
+    const bool headerFirst = firstLine == 1;
     const auto fault = [](ReadFailure failure, std::int32_t line, std::int32_t count = 0) {
         return ReadError{failure, line, {}, count};
     };
-    if (bytes.starts_with("\xEF\xBB\xBF"))
+    if (headerFirst && bytes.starts_with("\xEF\xBB\xBF"))
         bytes.remove_prefix(3);
     if (const std::size_t bad = firstNonUtf8(bytes); bad != std::string_view::npos)
-        return fault(ReadFailure::NotText, lineOf(bytes, bad));
+        return fault(ReadFailure::NotText, firstLine - 1 + lineOf(bytes, bad));
 
     const std::size_t size = bytes.size();
     const char *const data = bytes.data();
-    std::int32_t line = 1;
+    std::int32_t line = firstLine;
     std::size_t pos = 0;
-    bool headerSeen = false;
+    bool headerSeen = !headerFirst;
     // Kept from one row to the next, so that reading allocates little.
     Contact contact;
     std::string beyond; // a column past the sixth, only counted

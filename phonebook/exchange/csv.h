@@ -2,6 +2,7 @@
 
 #include "exchange/contact.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,7 +20,9 @@ void AppendCsvRow(const TBookRecord &record, std::string &out);
 /// all are skipped.
 ReadOutcome ReadCsv(std::string_view bytes);
 
-/// The same, each row given to each as soon as it is read; the first fault, if any.
-std::optional<ReadError> ReadCsv(std::string_view bytes, const ContactSink &each);
+/// The same, each row given to each as soon as it is read; the first fault, if any. bytes from
+/// a firstLine other than 1 are a later part of a file, without the header row.
+std::optional<ReadError> ReadCsv(std::string_view bytes, const ContactSink &each,
+                                 std::int32_t firstLine = 1);
 
 } // namespace phonebook::exchange

@@ -6,11 +6,12 @@
 #include "exchange/vcard.h"
 #include "model/cp1251.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <thread>
 
 namespace phonebook::exchange {
 
@@ -220,43 +221,166 @@ std::optional<ReadError> ReadContacts(std::string_view bytes, Format format,
     return format == Format::VCard ? ReadVCards(bytes, each) : ReadCsv(bytes, each);
 }
 
-GatheredImport
-GatherImport(std::string_view bytes, Format format, bool shorten,
-             const std::function<void(const Contact &, const PlannedContact &)> &report)
+namespace {
+
+// A contact the report is told of after the file has been read.
+struct Told {
+    Contact contact;
+    PlannedContact plan;
+};
+
+// A part of a file read on its own: lines from firstLine.
+struct Piece {
+    std::string_view bytes;
+    std::int32_t firstLine = 1;
+    BookRecordBatch records;
+    std::int32_t contacts = 0;
+    std::optional<ReadError> error;
+    std::optional<StorageError> recordError;
+    std::vector<Told> told;
+};
+
+void gatherPiece(Piece &piece, Format format, bool shorten, bool telling)
 {
-    GatheredImport gathered;
-    // Room for as many records as the file could hold, so that the batch is not moved as it
+    // Room for as many records as the text could hold, so that the batch is not moved as it
     // grows: a row takes a line at least, a card two. Only the pages used are ever touched.
-    std::size_t lines = 1;
-    for (const char *at = bytes.data(), *end = at + bytes.size();
-         (at =
-              static_cast<const char *>(std::memchr(at, '\n', static_cast<std::size_t>(end - at))));
-         ++at)
-        ++lines;
-    (void)gathered.records.Reserve(
+    const std::size_t lines =
+        static_cast<std::size_t>(std::count(piece.bytes.begin(), piece.bytes.end(), '\n')) + 1;
+    (void)piece.records.Reserve(
         std::min(format == Format::VCard ? lines / 2 + 1 : lines, kMostRecordsOfOneWrite));
-    gathered.error = ReadContacts(bytes, format, [&](Contact &contact) {
-        ++gathered.contacts;
-        if (gathered.recordError)
+    const auto each = [&](Contact &contact) {
+        ++piece.contacts;
+        if (piece.recordError)
             return;
         // Most contacts fit the book as they are: encoding them is all the planning they need.
-        PlannedContact plan;
-        if (!IsBlank(contact.values) && gathered.records.AddWhole(contact.values)) {
-            plan.accepted = true;
-            if (report)
-                report(contact, plan);
+        if (!IsBlank(contact.values) && piece.records.AddWhole(contact.values)) {
+            if (telling && !contact.leftOut.empty())
+                piece.told.push_back({contact, PlannedContact{nullptr, {}, false, true}});
             return;
         }
-        plan = PlanContact(contact, shorten);
-        if (report)
-            report(contact, plan);
-        if (!plan.accepted)
-            return;
+        PlannedContact plan = PlanContact(contact, shorten);
         // Every value fits once planned, so only memory can refuse it.
-        if (auto added = gathered.records.Add(plan.shortened ? *plan.shortened : contact.values);
-            !added)
-            gathered.recordError = added.error();
-    });
+        if (plan.accepted) {
+            if (auto added = piece.records.Add(plan.shortened ? *plan.shortened : contact.values);
+                !added)
+                piece.recordError = added.error();
+        }
+        if (telling)
+            piece.told.push_back({contact, std::move(plan)});
+    };
+    piece.error = format == Format::VCard ? ReadVCards(piece.bytes, each, piece.firstLine)
+                                          : ReadCsv(piece.bytes, each, piece.firstLine);
+}
+
+// Whether a card can begin at offset: a line "BEGIN:VCARD" after a line that is not cut by
+// a quoted-printable soft break (which would carry its value on into this line).
+bool cardCanBeginAt(std::string_view bytes, std::size_t offset)
+{
+    std::string_view line = bytes.substr(offset, 13);
+    if (const std::size_t end = line.find('\n'); end != std::string_view::npos)
+        line = line.substr(0, end);
+    if (line.ends_with('\r'))
+        line.remove_suffix(1);
+    if (!equalsIgnoringCase(line, "BEGIN:VCARD"))
+        return false;
+    std::string_view before = bytes.substr(0, offset - 1);
+    if (before.ends_with('\r'))
+        before.remove_suffix(1);
+    return !before.ends_with('=');
+}
+
+// The file cut into up to count pieces at line starts, each beginning with a card (a row)
+// but the first.
+std::vector<Piece> piecesOf(std::string_view bytes, Format format, std::size_t count)
+{
+    std::vector<Piece> pieces(1);
+    pieces[0].bytes = bytes;
+    std::size_t start = 0;
+    for (std::size_t i = 1; i < count; ++i) {
+        // The first line from about the i-th part of the bytes on where a card can begin.
+        std::size_t at = std::max(start + 1, bytes.size() / count * i);
+        for (;; ++at) {
+            const std::size_t newline = bytes.find('\n', at - 1);
+            if (newline == std::string_view::npos || newline + 1 >= bytes.size())
+                return pieces;
+            at = newline + 1;
+            if (format == Format::Csv || cardCanBeginAt(bytes, at))
+                break;
+        }
+        Piece &last = pieces.back();
+        last.bytes = bytes.substr(start, at - start);
+        Piece next;
+        next.bytes = bytes.substr(at);
+        next.firstLine =
+            last.firstLine +
+            static_cast<std::int32_t>(std::count(last.bytes.begin(), last.bytes.end(), '\n'));
+        pieces.push_back(std::move(next));
+        start = at;
+    }
+    return pieces;
+}
+
+// A piece per processor for a large file; below a megabyte one is as quick.
+std::size_t pieceCountFor(std::string_view bytes)
+{
+    constexpr std::size_t kSmallestPiece = std::size_t{1} << 20;
+    std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
+#ifdef CPU_COUNT
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        processors = static_cast<std::size_t>(std::max(1, CPU_COUNT(&allowed)));
+#endif
+    return std::clamp<std::size_t>(bytes.size() / kSmallestPiece, 1,
+                                   std::min<std::size_t>(processors, 8));
+}
+
+} // namespace
+
+GatheredImport
+GatherImport(std::string_view bytes, Format format, bool shorten,
+             const std::function<void(const Contact &, const PlannedContact &)> &report,
+             std::size_t pieces)
+{
+    // A CSV file with a quote anywhere is read in one piece: a quoted field may hold line
+    // ends, so a line need not begin a row.
+    const bool quoted = format == Format::Csv && bytes.find('"') != std::string_view::npos;
+    std::vector<Piece> parts = piecesOf(bytes, format,
+                                        quoted       ? 1
+                                        : pieces > 0 ? pieces
+                                                     : pieceCountFor(bytes));
+    if (parts.size() == 1) {
+        gatherPiece(parts[0], format, shorten, static_cast<bool>(report));
+    } else {
+        std::vector<std::thread> threads;
+        for (std::size_t i = 1; i < parts.size(); ++i)
+            threads.emplace_back(gatherPiece, std::ref(parts[i]), format, shorten,
+                                 static_cast<bool>(report));
+        gatherPiece(parts[0], format, shorten, static_cast<bool>(report));
+        for (std::thread &thread : threads)
+            thread.join();
+        // A fault is found again from the start, so that it is the one a reading from the start
+        // meets first, as is a file with no card at all.
+        const bool whole = std::none_of(parts.begin(), parts.end(),
+                                        [](const Piece &p) { return p.error.has_value(); });
+        if (!whole ||
+            std::all_of(parts.begin(), parts.end(), [](const Piece &p) { return p.contacts == 0; }))
+            return GatherImport(bytes, format, shorten, report, 1);
+    }
+
+    GatheredImport gathered;
+    gathered.error = parts[0].error;
+    for (Piece &part : parts) {
+        gathered.contacts += part.contacts;
+        if (!gathered.recordError)
+            gathered.recordError = part.recordError;
+        gathered.records.Append(std::move(part.records));
+    }
+    if (report && gathered.ok()) {
+        for (const Piece &part : parts) {
+            for (const Told &told : part.told)
+                report(told.contact, told.plan);
+        }
+    }
     return gathered;
 }
 

@@ -85,11 +85,15 @@ struct GatheredImport {
 };
 
 /// Reads a file, plans each contact and encodes the accepted ones for the book as it goes, so
-/// that no contact is held longer than its plan takes. report, when given, is told of every
-/// contact with its plan, in order.
+/// that no contact is held longer than its plan takes. A large vCard file is read in pieces
+/// side by side, as many as pieces (0: as the machine's processors suit), with the outcome of a
+/// reading from the start. report, when given, is then told, in order, of every contact that
+/// does not go in whole and unchanged: refused, shortened, blank, or with values left out; it
+/// is told nothing when the file has a fault.
 GatheredImport
 GatherImport(std::string_view bytes, Format format, bool shorten,
-             const std::function<void(const Contact &, const PlannedContact &)> &report = {});
+             const std::function<void(const Contact &, const PlannedContact &)> &report = {},
+             std::size_t pieces = 0);
 
 /// Appends the records to the book as one write (Storage::AppendBookRecords). A missing book
 /// fails (Missing) unless create: it is then made empty first, and removed again should the

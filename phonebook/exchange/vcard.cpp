@@ -221,7 +221,8 @@ struct Line {
 // them is built.
 class PhysicalLines {
 public:
-    explicit PhysicalLines(std::string_view bytes) : m_bytes(bytes)
+    PhysicalLines(std::string_view bytes, std::int32_t firstLine)
+        : m_bytes(bytes), m_number(firstLine)
     {
         if (m_bytes.starts_with("\xEF\xBB\xBF"))
             m_bytes.remove_prefix(3);
@@ -236,8 +237,8 @@ public:
         load();
         return line;
     }
-    // How many lines there are, once all are taken.
-    std::int32_t count() const { return m_number - 1; }
+    // The number of the last line, once all are taken.
+    std::int32_t lastLine() const { return m_number - 1; }
 
 private:
     void load()
@@ -260,7 +261,7 @@ private:
 
     std::string_view m_bytes;
     std::size_t m_start = 0;
-    std::int32_t m_number = 1;
+    std::int32_t m_number;
     Line m_current{};
     bool m_have = false;
 };
@@ -301,9 +302,22 @@ void readParameter(std::string_view param, Header &header)
     }
 }
 
+// The bytes of a property name (RFC 6350 3.3), and of a group before its dot.
+struct NameBytes {
+    NameBytes()
+    {
+        for (int c = 0; c < 256; ++c)
+            name[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      c == '-';
+    }
+    std::array<bool, 256> name{};
+};
+
+const NameBytes kNameBytes;
+
 bool isNameChar(char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+    return kNameBytes.name[static_cast<unsigned char>(c)];
 }
 
 // Nothing when the line has no colon outside quotes.
@@ -415,7 +429,10 @@ Property propertyOf(std::string_view name)
 
 class Reader {
 public:
-    explicit Reader(std::string_view bytes) : m_lines(bytes), m_inputIsUtf8(isUtf8(bytes)) {}
+    Reader(std::string_view bytes, std::int32_t firstLine)
+        : m_lines(bytes, firstLine), m_inputIsUtf8(isUtf8(bytes))
+    {
+    }
 
     std::optional<ReadError> run(const ContactSink &each)
     {
@@ -438,7 +455,7 @@ public:
             }
         }
         if (!m_error && cards == 0)
-            fail(ReadFailure::NoContacts, m_lines.count());
+            fail(ReadFailure::NoContacts, m_lines.lastLine());
         return m_error;
     }
 
@@ -753,9 +770,10 @@ void AppendVCard(const TBookRecord &record, std::string &out, std::vector<LostCh
     out += "END:VCARD\r\n";
 }
 
-std::optional<ReadError> ReadVCards(std::string_view bytes, const ContactSink &each)
+std::optional<ReadError> ReadVCards(std::string_view bytes, const ContactSink &each,
+                                    std::int32_t firstLine)
 {
-    return Reader(bytes).run(each);
+    return Reader(bytes, firstLine).run(each);
 }
 
 ReadOutcome ReadVCards(std::string_view bytes)

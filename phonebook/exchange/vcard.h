@@ -2,6 +2,7 @@
 
 #include "exchange/contact.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,8 @@ ReadOutcome ReadVCards(std::string_view bytes);
 
 /// The same, each card given to each as soon as it is read, instead of all of them at the end;
 /// the first fault, if any.
-std::optional<ReadError> ReadVCards(std::string_view bytes, const ContactSink &each);
+/// firstLine numbers the first line of bytes, for a part of a file.
+std::optional<ReadError> ReadVCards(std::string_view bytes, const ContactSink &each,
+                                    std::int32_t firstLine = 1);
 
 } // namespace phonebook::exchange

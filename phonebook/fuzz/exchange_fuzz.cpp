@@ -66,10 +66,13 @@ void checkOutcome(std::string_view bytes, Format format)
         check(contact.line >= 1);
     }
     // Gathered as the import does, the records are those the plans accept, in order.
-    const GatheredImport gathered = GatherImport(bytes, format, true);
+    const GatheredImport gathered = GatherImport(bytes, format, true, {}, 1);
     check(gathered.error == outcome.error && !gathered.recordError);
-    if (!gathered.ok())
+    if (!gathered.ok()) {
+        check(bytes.size() % 16 != 0 ||
+              GatherImport(bytes, format, true, {}, 3).error == gathered.error);
         return;
+    }
     check(gathered.contacts == static_cast<std::int32_t>(outcome.contacts.size()));
     std::size_t next = 0;
     for (const Contact &contact : outcome.contacts) {
@@ -79,13 +82,21 @@ void checkOutcome(std::string_view bytes, Format format)
         const TBookRecord &record = plan.shortened ? *plan.shortened : contact.values;
         check(next < gathered.records.Count());
         // Nothing is cut on the way in: every field fits already.
-        check(DecodeBookRecord(std::span<const std::uint8_t, kBookRecordSize>(
-                  gathered.records.Bytes().data() + next * kBookRecordSize, kBookRecordSize)) ==
-              record);
+        check(DecodeBookRecord(gathered.records.Record(next)) == record);
         ++next;
         checkWriters(record);
     }
     check(next == gathered.records.Count());
+
+    // Read in pieces side by side, the file gives the same. Only for one input in 16: a
+    // thread costs a sanitized run as much as the rest of it.
+    if (bytes.size() % 16 != 0)
+        return;
+    const GatheredImport pieces = GatherImport(bytes, format, true, {}, 3);
+    check(pieces.ok() && pieces.contacts == gathered.contacts &&
+          pieces.records.Count() == gathered.records.Count());
+    for (std::size_t i = 0; i < pieces.records.Count(); ++i)
+        check(pieces.records.Record(i) == gathered.records.Record(i));
 }
 
 } // namespace

@@ -44,7 +44,7 @@ enum class Layout { Foreign, Earlier, Raw, Packed };
 
 struct Undo {
     Undo() = default;
-    Undo(const Undo &) = delete; // a copy's newBytes would still point into the original
+    Undo(const Undo &) = delete; // a copy's newParts would still point into the original
     Undo(Undo &&) = default;     // a moved vector keeps its bytes where they were
     Undo &operator=(Undo &&) = default;
     Undo &operator=(const Undo &) = delete;
@@ -55,10 +55,18 @@ struct Undo {
     std::int64_t offset = 0;
     std::uint64_t digest = 0;
     std::vector<std::uint8_t> oldBytes;
-    std::span<const std::uint8_t> newBytes; // the write's own, or newStore
+    // The new bytes in order: the write's own, or newStore.
+    std::vector<std::span<const std::uint8_t>> newParts;
     std::vector<std::uint8_t> newStore;
 
-    std::int64_t newEnd() const { return offset + static_cast<std::int64_t>(newBytes.size()); }
+    std::size_t newSize() const
+    {
+        std::size_t size = 0;
+        for (const auto &part : newParts)
+            size += part.size();
+        return size;
+    }
+    std::int64_t newEnd() const { return offset + static_cast<std::int64_t>(newSize()); }
 };
 
 void put64(std::uint8_t *at, std::uint64_t value)
@@ -189,13 +197,18 @@ std::size_t usedLength(const std::uint8_t *cell, std::size_t size)
 
 void pack(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t> &out)
 {
+    // Written through a pointer into room made first: one push per cell costs as much again.
+    std::size_t end = out.size();
+    out.resize(end + bytes.size() + (bytes.size() + kCell - 1) / kCell);
+    std::uint8_t *const to = out.data();
     for (std::size_t at = 0; at < bytes.size(); at += kCell) {
         const std::size_t size = std::min(kCell, bytes.size() - at);
         const std::size_t used = usedLength(bytes.data() + at, size);
-        out.push_back(static_cast<std::uint8_t>(used));
-        out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                   bytes.begin() + static_cast<std::ptrdiff_t>(at + used));
+        to[end++] = static_cast<std::uint8_t>(used);
+        std::memcpy(to + end, bytes.data() + at, used);
+        end += used;
     }
+    out.resize(end);
 }
 
 // Nothing unless packed holds exactly size bytes' worth of cells.
@@ -227,18 +240,21 @@ std::uint64_t maxPackedLength(std::uint64_t newLength)
 std::vector<std::uint8_t> encode(const Undo &undo)
 {
     std::vector<std::uint8_t> image(kHeaderSize);
-    image.reserve(kHeaderSize + undo.oldBytes.size() + maxPackedLength(undo.newBytes.size()) + 8);
+    const std::size_t newSize = undo.newSize();
+    image.reserve(kHeaderSize + undo.oldBytes.size() + maxPackedLength(newSize) + 8);
     std::memcpy(image.data() + kMagicAt, kMagic, sizeof kMagic);
     put64(image.data() + kDeviceAt, undo.device);
     put64(image.data() + kInodeAt, undo.inode);
     put64(image.data() + kOldSizeAt, static_cast<std::uint64_t>(undo.oldSize));
     put64(image.data() + kOffsetAt, static_cast<std::uint64_t>(undo.offset));
     put64(image.data() + kOldLengthAt, undo.oldBytes.size());
-    put64(image.data() + kNewLengthAt, undo.newBytes.size());
+    put64(image.data() + kNewLengthAt, newSize);
     put64(image.data() + kDigestAt, undo.digest);
     image.insert(image.end(), undo.oldBytes.begin(), undo.oldBytes.end());
     const std::size_t packedFrom = image.size();
-    pack(undo.newBytes, image);
+    // Every part but the last is of whole records, so no cell spans two parts.
+    for (const auto &part : undo.newParts)
+        pack(part, image);
     put64(image.data() + kPackedLengthAt, image.size() - packedFrom);
     image.resize(image.size() + 8);
     put64(image.data() + image.size() - 8, checksum({image.data(), image.size() - 8}));
@@ -316,7 +332,7 @@ std::optional<Undo> decode(std::span<const std::uint8_t> image)
     } else {
         undo->newStore.assign(newPart.begin(), newPart.end());
     }
-    undo->newBytes = undo->newStore;
+    undo->newParts = {undo->newStore};
     return undo;
 }
 
@@ -352,9 +368,10 @@ std::int64_t matches(const OpenFile &book, std::int64_t size, const Undo &undo)
         return got;
     if (got != static_cast<std::int64_t>(now.size()))
         return 0;
+    const std::span<const std::uint8_t> newBytes = undo.newParts.front(); // one, as read
     for (std::size_t i = 0; i < now.size(); ++i) {
         const bool isOld = i < undo.oldBytes.size() && now[i] == undo.oldBytes[i];
-        const bool isNew = now[i] == undo.newBytes[i];
+        const bool isNew = now[i] == newBytes[i];
         const bool unwritten = i >= undo.oldBytes.size() && now[i] == 0;
         if (!isOld && !isNew && !unwritten)
             return 0;
@@ -628,8 +645,15 @@ Result<void> RecoverBeforeReading(FileApi &files, const std::string &bookPath,
 }
 
 Result<void> GuardedWrite(const OpenFile &book, const std::string &bookPath, std::int64_t offset,
-                          std::span<const std::uint8_t> bytes)
+                          std::span<const std::span<const std::uint8_t>> parts)
 {
+    static_assert(kBookRecordSize % kCell == 0);
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i + 1 < parts.size() && parts[i].size() % kBookRecordSize != 0)
+            return refused(StorageFailure::NoSuchRecord);
+        length += parts[i].size();
+    }
     FileApi &files = book.files();
     const std::int64_t size = book.size();
     Undo undo;
@@ -637,13 +661,13 @@ Result<void> GuardedWrite(const OpenFile &book, const std::string &bookPath, std
     undo.inode = book.stat().inode;
     undo.oldSize = size;
     undo.offset = offset;
-    undo.newBytes = bytes;
+    undo.newParts.assign(parts.begin(), parts.end());
     const std::int64_t end = undo.newEnd();
-    if (bytes.size() > kMaxNewLength)
+    if (length > kMaxNewLength)
         return refused(StorageFailure::TooLarge);
     // Only one record is ever written over; several go at the end only.
-    if (offset < 0 || offset > size || bytes.empty() ||
-        (end < size && bytes.size() != static_cast<std::size_t>(kBookRecordSize)))
+    if (offset < 0 || offset > size || length == 0 ||
+        (end < size && length != static_cast<std::size_t>(kBookRecordSize)))
         return refused(StorageFailure::NoSuchRecord);
     undo.oldBytes.resize(static_cast<std::size_t>(std::min(size, end) - offset));
     if (!undo.oldBytes.empty()) {
@@ -707,8 +731,12 @@ Result<void> GuardedWrite(const OpenFile &book, const std::string &bookPath, std
             dropUndo(files, path);
         return systemError(StorageFailure::WriteFailed, rc);
     };
-    if (const auto rc = writeFull(book, bytes.data(), bytes.size(), offset); rc < 0)
-        return putBack(rc);
+    std::int64_t at = offset;
+    for (const auto &part : parts) {
+        if (const auto rc = writeFull(book, part.data(), part.size(), at); rc < 0)
+            return putBack(rc);
+        at += static_cast<std::int64_t>(part.size());
+    }
     if (const int rc = files.fsync(book.fd()); rc < 0)
         return putBack(rc);
     if (!withUndoFile)

@@ -46,9 +46,17 @@ void DropUndoOf(FileApi &files, const std::string &bookPath);
 
 /// Writes bytes at offset of an open book whose lock is held: one record over an existing
 /// record, or whole records at the end (over a trailing part shorter than a record), as one
-/// write. A failure leaves the book's bytes exactly as they were.
+/// write. A failure leaves the book's bytes exactly as they were. The bytes may come in parts,
+/// one after another, every part but the last of whole records.
 Result<void> GuardedWrite(const OpenFile &book, const std::string &bookPath, std::int64_t offset,
-                          std::span<const std::uint8_t> bytes);
+                          std::span<const std::span<const std::uint8_t>> parts);
+
+inline Result<void> GuardedWrite(const OpenFile &book, const std::string &bookPath,
+                                 std::int64_t offset, std::span<const std::uint8_t> bytes)
+{
+    const std::span<const std::uint8_t> one[] = {bytes};
+    return GuardedWrite(book, bookPath, offset, one);
+}
 
 /// The digest of the book's bytes [0, size) apart from [skipFrom, skipTo): what an undo file
 /// records of the book outside the bytes written. -errno on a read failure.

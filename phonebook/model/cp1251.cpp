@@ -1,7 +1,9 @@
 #include "model/cp1251.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace phonebook {
 
@@ -155,6 +157,17 @@ std::optional<std::size_t> Utf8ToCp1251Into(std::string_view utf8, char *out, st
     };
     std::size_t pos = 0;
     while (pos < utf8.size()) {
+        // ASCII eight bytes at a time while they fit: most phones, e-mails and numbers.
+        if (utf8.size() - pos >= 8 && capacity - std::min(used, capacity) >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, utf8.data() + pos, 8);
+            if ((word & 0x8080808080808080u) == 0) {
+                std::memcpy(out + used, &word, 8);
+                used += 8;
+                pos += 8;
+                continue;
+            }
+        }
         const auto lead = static_cast<unsigned char>(utf8[pos]);
         if (lead < 0x80) {
             put(lead);

@@ -20,43 +20,52 @@ constexpr std::size_t kLargePage = std::size_t{2} << 20;
 } // namespace
 
 BookRecordBatch::BookRecordBatch(BookRecordBatch &&other) noexcept
-    : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)),
-      m_capacity(std::exchange(other.m_capacity, 0))
+    : m_blocks(std::exchange(other.m_blocks, {}))
 {
 }
 
 BookRecordBatch &BookRecordBatch::operator=(BookRecordBatch &&other) noexcept
 {
     if (this != &other) {
-        std::free(m_data);
-        m_data = std::exchange(other.m_data, nullptr);
-        m_size = std::exchange(other.m_size, 0);
-        m_capacity = std::exchange(other.m_capacity, 0);
+        release();
+        m_blocks = std::exchange(other.m_blocks, {});
     }
     return *this;
 }
 
 BookRecordBatch::~BookRecordBatch()
 {
-    std::free(m_data);
+    release();
+}
+
+void BookRecordBatch::release()
+{
+    for (const Block &block : m_blocks)
+        std::free(block.data);
+    m_blocks.clear();
 }
 
 Result<void> BookRecordBatch::growTo(std::size_t bytes)
 {
-    const std::size_t capacity = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-    // Aligned to the large page at first; a block this large is mapped on its own, so growing
-    // it later moves pages, not bytes.
-    auto *grown = static_cast<std::uint8_t *>(m_data ? std::realloc(m_data, capacity)
-                                                     : std::aligned_alloc(kLargePage, capacity));
+    if (m_blocks.empty())
+        m_blocks.emplace_back();
+    Block &block = m_blocks.back();
+    // A large block in whole large pages, aligned to them at first; such a block is mapped on
+    // its own, so growing it later moves pages, not bytes. A small one as it is.
+    const bool large = bytes >= kLargePage;
+    const std::size_t capacity = large ? (bytes + kLargePage - 1) / kLargePage * kLargePage : bytes;
+    auto *grown = static_cast<std::uint8_t *>(block.data ? std::realloc(block.data, capacity)
+                                              : large    ? std::aligned_alloc(kLargePage, capacity)
+                                                         : std::malloc(capacity));
     if (!grown)
         return StorageError{StorageFailure::TooLarge, {}};
-    m_data = grown;
-    m_capacity = capacity;
+    block.data = grown;
+    block.capacity = capacity;
 #ifdef MADV_HUGEPAGE
     // A fault per small page of a fresh buffer costs as much as writing it; a hint only.
-    const auto start = reinterpret_cast<std::uintptr_t>(m_data);
+    const auto start = reinterpret_cast<std::uintptr_t>(block.data);
     const std::uintptr_t from = (start + kLargePage - 1) / kLargePage * kLargePage;
-    const std::uintptr_t to = (start + m_capacity) / kLargePage * kLargePage;
+    const std::uintptr_t to = (start + block.capacity) / kLargePage * kLargePage;
     if (to > from)
         madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
 #endif
@@ -67,26 +76,72 @@ Result<void> BookRecordBatch::Reserve(std::size_t count)
 {
     if (count > (std::size_t{1} << 40) / kBookRecordSize)
         return StorageError{StorageFailure::TooLarge, {}};
+    const std::size_t used = m_blocks.empty() ? 0 : m_blocks.back().size;
+    const std::size_t room = m_blocks.empty() ? 0 : m_blocks.back().capacity - used;
     const std::size_t bytes = count * kBookRecordSize;
-    return bytes <= m_capacity ? Result<void>() : growTo(bytes);
+    return bytes <= room ? Result<void>() : growTo(used + bytes);
+}
+
+void BookRecordBatch::Append(BookRecordBatch &&other)
+{
+    for (Block &block : other.m_blocks) {
+        if (block.size > 0)
+            m_blocks.push_back(std::exchange(block, {}));
+    }
+    other.release();
+}
+
+std::size_t BookRecordBatch::Count() const
+{
+    std::size_t bytes = 0;
+    for (const Block &block : m_blocks)
+        bytes += block.size;
+    return bytes / kBookRecordSize;
+}
+
+BookRecordBytes BookRecordBatch::Record(std::size_t index) const
+{
+    BookRecordBytes bytes{};
+    std::size_t at = index * kBookRecordSize;
+    for (const Block &block : m_blocks) {
+        if (at < block.size) {
+            std::memcpy(bytes.data(), block.data + at, kBookRecordSize);
+            break;
+        }
+        at -= block.size;
+    }
+    return bytes;
+}
+
+std::vector<std::span<const std::uint8_t>> BookRecordBatch::Parts() const
+{
+    std::vector<std::span<const std::uint8_t>> parts;
+    for (const Block &block : m_blocks) {
+        if (block.size > 0)
+            parts.emplace_back(block.data, block.size);
+    }
+    return parts;
 }
 
 bool BookRecordBatch::roomForOne()
 {
-    return m_capacity - m_size >= kBookRecordSize ||
-           growTo(std::max(m_capacity * 2, m_size + kBookRecordSize)).ok();
+    if (!m_blocks.empty() && m_blocks.back().capacity - m_blocks.back().size >= kBookRecordSize)
+        return true;
+    const Block last = m_blocks.empty() ? Block{} : m_blocks.back();
+    return growTo(std::max(last.capacity * 2, last.size + kBookRecordSize)).ok();
 }
 
 Result<void> BookRecordBatch::Add(const TBookRecord &record)
 {
     if (!roomForOne())
         return StorageError{StorageFailure::TooLarge, {}};
+    Block &block = m_blocks.back();
     // Each record fills all its bytes, so the room is not cleared before.
     const auto encoded = EncodeBookRecordInto(
-        record, std::span<std::uint8_t, kBookRecordSize>(m_data + m_size, kBookRecordSize));
+        record, std::span<std::uint8_t, kBookRecordSize>(block.data + block.size, kBookRecordSize));
     if (!encoded)
         return encoded;
-    m_size += kBookRecordSize;
+    block.size += kBookRecordSize;
     return {};
 }
 
@@ -94,7 +149,8 @@ bool BookRecordBatch::AddWhole(const TBookRecord &record)
 {
     if (!roomForOne())
         return false;
-    std::uint8_t *const out = m_data + m_size;
+    Block &block = m_blocks.back();
+    std::uint8_t *const out = block.data + block.size;
     for (int f = 0; f < kBookFieldCount; ++f) {
         std::uint8_t *field = out + f * (1 + kBookFieldCapacity);
         const auto length =
@@ -105,7 +161,7 @@ bool BookRecordBatch::AddWhole(const TBookRecord &record)
         field[0] = static_cast<std::uint8_t>(*length);
         std::memset(field + 1 + *length, 0, kBookFieldCapacity - *length);
     }
-    m_size += kBookRecordSize;
+    block.size += kBookRecordSize;
     return true;
 }
 

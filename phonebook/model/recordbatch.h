@@ -6,12 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace phonebook {
 
 /// Records encoded one after another for a single Storage::AppendBookRecords, added as they
 /// come: an import does not know how many there are before it has read them all, and keeping
-/// them as texts until then costs more than the write itself.
+/// them as texts until then costs more than the write itself. The bytes may lie in several
+/// blocks (batches filled side by side and joined), each of whole records.
 class BookRecordBatch {
 public:
     BookRecordBatch() = default;
@@ -21,7 +23,7 @@ public:
     BookRecordBatch &operator=(const BookRecordBatch &) = delete;
     ~BookRecordBatch();
 
-    /// Room for count records in all, so that adding them does not move the batch; TooLarge
+    /// Room for count more records, so that adding them does not move the batch; TooLarge
     /// when there is no memory for it.
     Result<void> Reserve(std::size_t count);
 
@@ -34,16 +36,27 @@ public:
     /// Windows-1251 holds. False, and the batch as it was, otherwise (or without memory).
     bool AddWhole(const TBookRecord &record);
 
-    std::size_t Count() const { return m_size / kBookRecordSize; }
-    std::span<const std::uint8_t> Bytes() const { return {m_data, m_size}; }
+    /// The records of other after these, without copying them; other is left empty.
+    void Append(BookRecordBatch &&other);
+
+    std::size_t Count() const;
+    /// The bytes of the record at index (below Count()).
+    BookRecordBytes Record(std::size_t index) const;
+    /// The bytes in order, block by block.
+    std::vector<std::span<const std::uint8_t>> Parts() const;
 
 private:
+    struct Block {
+        std::uint8_t *data = nullptr;
+        std::size_t size = 0;
+        std::size_t capacity = 0;
+    };
+
     Result<void> growTo(std::size_t bytes);
     bool roomForOne();
+    void release();
 
-    std::uint8_t *m_data = nullptr;
-    std::size_t m_size = 0;
-    std::size_t m_capacity = 0;
+    std::vector<Block> m_blocks; // records are added to the last one
 };
 
 } // namespace phonebook

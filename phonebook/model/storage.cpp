@@ -421,7 +421,7 @@ Result<void> Storage::AppendBookRecords(const std::string &bookPath,
     if (batch.Count() == 0)
         return {};
     return GuardedWrite(file.value(), path, file.value().size() / kBookRecordSize * kBookRecordSize,
-                        batch.Bytes());
+                        batch.Parts());
 }
 
 Result<void> Storage::ReplaceBookRecord(const std::string &bookPath, std::int32_t index,

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace phonebook {
@@ -97,8 +99,7 @@ std::vector<TBookRecord> recordsOf(const BookRecordBatch &batch)
 {
     std::vector<TBookRecord> records;
     for (std::size_t i = 0; i < batch.Count(); ++i)
-        records.push_back(DecodeBookRecord(std::span<const std::uint8_t, kBookRecordSize>(
-            batch.Bytes().data() + i * kBookRecordSize, kBookRecordSize)));
+        records.push_back(DecodeBookRecord(batch.Record(i)));
     return records;
 }
 
@@ -110,7 +111,7 @@ BookRecordBatch batchOf(const std::vector<TBookRecord> &records)
     return batch;
 }
 
-TEST(GatherImport, TheAcceptedRecordsAreGatheredInOrderAndEveryContactIsReported)
+TEST(GatherImport, TheAcceptedRecordsAreGatheredInOrderAndTheOthersTold)
 {
     const std::string csv = "Фамилия,Имя,Отчество,Телефон,E-mail,ICQ\r\n"
                             "А,,,,,\r\nБ😀,,,,,\r\n,,,,,\r\nВ,,,,,\r\n";
@@ -119,11 +120,10 @@ TEST(GatherImport, TheAcceptedRecordsAreGatheredInOrderAndEveryContactIsReported
         exchange::GatherImport(csv, exchange::Format::Csv, false,
                                [&](const Contact &contact, const exchange::PlannedContact &plan) {
                                    told.push_back(contact.line);
-                                   EXPECT_EQ(plan.accepted, contact.line == 2 || contact.line == 5)
-                                       << contact.line;
+                                   EXPECT_FALSE(plan.accepted) << contact.line;
                                });
     ASSERT_TRUE(refused.ok());
-    EXPECT_EQ(told, (std::vector<std::int32_t>{2, 3, 4, 5}));
+    EXPECT_EQ(told, (std::vector<std::int32_t>{3, 4})); // the refused and the blank one
     EXPECT_EQ(refused.contacts, 4);
     EXPECT_EQ(recordsOf(refused.records),
               (std::vector<TBookRecord>{{"А", "", "", "", "", ""}, {"В", "", "", "", "", ""}}));
@@ -143,6 +143,76 @@ TEST(GatherImport, AFaultAfterGoodContactsIsTheOutcome)
     EXPECT_EQ(gathered.error->failure, exchange::ReadFailure::WrongColumnCount);
     EXPECT_EQ(gathered.error->line, 3);
     EXPECT_FALSE(gathered.ok());
+}
+
+// What a gathering gives, in a form to compare: records, contacts, who was told and the fault.
+struct Gathered {
+    std::vector<TBookRecord> records;
+    std::int32_t contacts = 0;
+    std::vector<std::pair<std::int32_t, bool>> told; // line, accepted
+    std::optional<exchange::ReadError> error;
+
+    bool operator==(const Gathered &) const = default;
+};
+
+Gathered gather(std::string_view text, exchange::Format format, std::size_t pieces)
+{
+    Gathered out;
+    const auto gathered = exchange::GatherImport(
+        text, format, false,
+        [&](const Contact &contact, const exchange::PlannedContact &plan) {
+            out.told.emplace_back(contact.line, plan.accepted);
+        },
+        pieces);
+    out.records = recordsOf(gathered.records);
+    out.contacts = gathered.contacts;
+    out.error = gathered.error;
+    return out;
+}
+
+std::string card(int i)
+{
+    std::string text =
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Фамилия" + std::to_string(i) + ";Имя;;;\r\n";
+    if (i % 3 == 0) // folded
+        text += "EMAIL:user" + std::to_string(i) + "@exa\r\n mple.org\r\n";
+    if (i % 4 == 0) // a second phone, told
+        text += "TEL:1\r\nTEL:2\r\n";
+    if (i % 5 == 0) // a character the book cannot hold: refused, told
+        text += "NOTE:x\r\nFN:Zoë\r\nN:;Zoë;;;\r\n";
+    if (i % 7 == 0) // a soft line break carries the value on into a line that reads as a card
+        text += "NOTE;ENCODING=QUOTED-PRINTABLE:a=\r\nBEGIN:VCARD\r\n";
+    return text + (i % 2 ? "end:vcard\r\n" : "END:VCARD\n\n");
+}
+
+// However a file is cut into pieces read side by side, the outcome is a reading from the start.
+TEST(GatherImport, PiecesGiveWhatOneReadingGives)
+{
+    std::string vcards;
+    std::string csv = "Фамилия,Имя,Отчество,Телефон,E-mail,ICQ\r\n";
+    for (int i = 0; i < 60; ++i) {
+        vcards += card(i);
+        csv += "Ф" + std::to_string(i) + ",И,,1," + (i % 5 == 0 ? "😀" : "") + ",\r\n";
+        if (i % 9 == 0)
+            csv += "\n\xEF\xBB\xBFФ,,,,,\n"; // a blank line, and a mark that is only text here
+    }
+    std::string cut = vcards; // a card left open half-way: the fault a reading from the start meets
+    cut.insert(cut.find("BEGIN:VCARD", cut.size() / 2), "BEGIN:VCARD\r\nN:Открыта;;;;\r\n");
+    std::string badRow = csv;
+    badRow.insert(badRow.find("\r\n", badRow.size() * 2 / 3) + 2, "a,b\r\n");
+    for (const auto &[text, format] :
+         {std::pair{vcards, exchange::Format::VCard}, std::pair{cut, exchange::Format::VCard},
+          std::pair{csv, exchange::Format::Csv}, std::pair{badRow, exchange::Format::Csv}}) {
+        const Gathered whole = gather(text, format, 1);
+        EXPECT_GT(whole.contacts, 0);
+        for (const std::size_t pieces : {2u, 3u, 5u, 7u, 16u, 64u})
+            EXPECT_EQ(gather(text, format, pieces), whole) << pieces << " pieces";
+    }
+    EXPECT_FALSE(gather(vcards, exchange::Format::VCard, 1).error);
+    EXPECT_EQ(gather(cut, exchange::Format::VCard, 5).error->failure,
+              exchange::ReadFailure::NestedCard);
+    EXPECT_EQ(gather(badRow, exchange::Format::Csv, 5).error->failure,
+              exchange::ReadFailure::WrongColumnCount);
 }
 
 class ImportWriteTest : public testing::BookFolder {};

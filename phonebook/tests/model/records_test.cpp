@@ -135,14 +135,25 @@ TEST(BookRecordBatch, HoldsEachRecordAsEncodedAndRefusesWithoutAChange)
     }
     ASSERT_TRUE(batch.Add(tooLong)); // cut to 90, as EncodeBookRecord does
     added.push_back(tooLong);
-    ASSERT_EQ(batch.Bytes().size(), added.size() * kBookRecordSize);
-    for (std::size_t i = 0; i < added.size(); ++i) {
-        const auto expected = EncodeBookRecord(added[i]).value();
-        ASSERT_TRUE(
-            std::equal(expected.begin(), expected.end(),
-                       batch.Bytes().begin() + static_cast<std::ptrdiff_t>(i) * kBookRecordSize))
-            << "record " << i;
+    ASSERT_EQ(batch.Count(), added.size());
+    for (std::size_t i = 0; i < added.size(); ++i)
+        ASSERT_EQ(batch.Record(i), EncodeBookRecord(added[i]).value()) << "record " << i;
+
+    // Joined to another batch, the records follow on in one write.
+    BookRecordBatch more;
+    ASSERT_TRUE(more.Add(sample()));
+    batch.Append(std::move(more));
+    EXPECT_EQ(more.Count(), 0u);
+    ASSERT_EQ(batch.Count(), added.size() + 1);
+    EXPECT_EQ(batch.Record(added.size()), EncodeBookRecord(sample()).value());
+    ASSERT_TRUE(batch.Add(tooLong));
+    EXPECT_EQ(batch.Record(added.size() + 1), EncodeBookRecord(tooLong).value());
+    std::size_t bytes = 0;
+    for (const auto &part : batch.Parts()) {
+        EXPECT_EQ(part.size() % kBookRecordSize, 0u);
+        bytes += part.size();
     }
+    EXPECT_EQ(bytes, (added.size() + 2) * kBookRecordSize);
 }
 
 TEST(ConfigRecordBytes, PathAndNameLieAtOffsets0And101)
