@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -195,12 +196,11 @@ std::size_t usedLength(const std::uint8_t *cell, std::size_t size)
     return n;
 }
 
-void pack(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t> &out)
+// The cells of bytes at to, each as its used length and its used bytes; gives the bytes
+// written, maxPackedLength(bytes.size()) at most.
+std::size_t pack(std::span<const std::uint8_t> bytes, std::uint8_t *to)
 {
-    // Written through a pointer into room made first: one push per cell costs as much again.
-    std::size_t end = out.size();
-    out.resize(end + bytes.size() + (bytes.size() + kCell - 1) / kCell);
-    std::uint8_t *const to = out.data();
+    std::size_t end = 0;
     for (std::size_t at = 0; at < bytes.size(); at += kCell) {
         const std::size_t size = std::min(kCell, bytes.size() - at);
         const std::size_t used = usedLength(bytes.data() + at, size);
@@ -208,7 +208,7 @@ void pack(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t> &out)
         std::memcpy(to + end, bytes.data() + at, used);
         end += used;
     }
-    out.resize(end);
+    return end;
 }
 
 // Nothing unless packed holds exactly size bytes' worth of cells.
@@ -237,27 +237,43 @@ std::uint64_t maxPackedLength(std::uint64_t newLength)
     return newLength + (newLength + kCell - 1) / kCell;
 }
 
-std::vector<std::uint8_t> encode(const Undo &undo)
+// An undo file's bytes as encode makes them.
+struct Image {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t size = 0;
+
+    std::uint8_t *data() const { return bytes.get(); }
+};
+
+Image encode(const Undo &undo)
 {
-    std::vector<std::uint8_t> image(kHeaderSize);
     const std::size_t newSize = undo.newSize();
-    image.reserve(kHeaderSize + undo.oldBytes.size() + maxPackedLength(newSize) + 8);
-    std::memcpy(image.data() + kMagicAt, kMagic, sizeof kMagic);
-    put64(image.data() + kDeviceAt, undo.device);
-    put64(image.data() + kInodeAt, undo.inode);
-    put64(image.data() + kOldSizeAt, static_cast<std::uint64_t>(undo.oldSize));
-    put64(image.data() + kOffsetAt, static_cast<std::uint64_t>(undo.offset));
-    put64(image.data() + kOldLengthAt, undo.oldBytes.size());
-    put64(image.data() + kNewLengthAt, newSize);
-    put64(image.data() + kDigestAt, undo.digest);
-    image.insert(image.end(), undo.oldBytes.begin(), undo.oldBytes.end());
-    const std::size_t packedFrom = image.size();
+    // Room for the most the bytes can take, not cleared first: for a large write, clearing it
+    // costs as much as packing into it.
+    Image image;
+    image.bytes.reset(
+        new std::uint8_t[kHeaderSize + undo.oldBytes.size() + maxPackedLength(newSize) + 8]);
+    std::uint8_t *const at = image.data();
+    std::memset(at, 0, kHeaderSize);
+    std::memcpy(at + kMagicAt, kMagic, sizeof kMagic);
+    put64(at + kDeviceAt, undo.device);
+    put64(at + kInodeAt, undo.inode);
+    put64(at + kOldSizeAt, static_cast<std::uint64_t>(undo.oldSize));
+    put64(at + kOffsetAt, static_cast<std::uint64_t>(undo.offset));
+    put64(at + kOldLengthAt, undo.oldBytes.size());
+    put64(at + kNewLengthAt, newSize);
+    put64(at + kDigestAt, undo.digest);
+    std::size_t end = kHeaderSize;
+    if (!undo.oldBytes.empty())
+        std::memcpy(at + end, undo.oldBytes.data(), undo.oldBytes.size());
+    end += undo.oldBytes.size();
+    const std::size_t packedFrom = end;
     // Every part but the last is of whole records, so no cell spans two parts.
     for (const auto &part : undo.newParts)
-        pack(part, image);
-    put64(image.data() + kPackedLengthAt, image.size() - packedFrom);
-    image.resize(image.size() + 8);
-    put64(image.data() + image.size() - 8, checksum({image.data(), image.size() - 8}));
+        end += pack(part, at + end);
+    put64(at + kPackedLengthAt, end - packedFrom);
+    put64(at + end, checksum({at, end}));
+    image.size = end + 8;
     return image;
 }
 
@@ -693,14 +709,14 @@ Result<void> GuardedWrite(const OpenFile &book, const std::string &bookPath, std
     const OpenFile held = OpenFile::adopt(files, fd);
     bool withUndoFile = fd >= 0;
     if (withUndoFile) {
-        const std::vector<std::uint8_t> image = encode(undo);
+        const Image image = encode(undo);
         const auto abandon = [&](std::int64_t rc) {
             files.unlink(fresh);
             return systemError(StorageFailure::WriteFailed, rc);
         };
         if (const int rc = files.lock(held.fd()); rc < 0)
             return abandon(rc);
-        if (const auto rc = writeFull(held, image.data(), image.size(), 0); rc < 0)
+        if (const auto rc = writeFull(held, image.data(), image.size, 0); rc < 0)
             return abandon(rc);
         if (const int rc = files.fsync(held.fd()); rc < 0)
             return abandon(rc);

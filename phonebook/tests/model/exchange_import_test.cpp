@@ -220,7 +220,11 @@ class ImportWriteTest : public testing::BookFolder {};
 TEST_F(ImportWriteTest, AFailureAnywhereInTheWriteLeavesTheBookAsItWas)
 {
     const std::string before = bookBytes({{"Иванов", "", "", "1", "", ""}});
-    const auto records = batchOf(std::vector(50, TBookRecord{"Новый", "", "", "2", "", ""}));
+    // In three blocks, as pieces read side by side give them: written one after another.
+    auto records = batchOf(std::vector(20, TBookRecord{"Новый", "", "", "2", "", ""}));
+    records.Append(batchOf(std::vector(20, TBookRecord{"Новый", "", "", "3", "", ""})));
+    records.Append(batchOf(std::vector(10, TBookRecord{"Новый", "", "", "4", "", ""})));
+    ASSERT_EQ(records.Parts().size(), 3u);
     FaultyFileApi faults;
     const Storage storage(base(), faults);
     int failures = 0;
@@ -238,7 +242,11 @@ TEST_F(ImportWriteTest, AFailureAnywhereInTheWriteLeavesTheBookAsItWas)
         EXPECT_EQ(Storage(base()).RecordCount(at("b.dm")).value(), 1) << "call " << n;
         EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), before)) << "call " << n;
     }
-    EXPECT_EQ(recordsOf("b.dm").size(), 51u);
+    const auto written = recordsOf("b.dm");
+    ASSERT_EQ(written.size(), 51u);
+    EXPECT_EQ(written[20].Phone, "2");
+    EXPECT_EQ(written[21].Phone, "3");
+    EXPECT_EQ(written[50].Phone, "4");
 }
 
 TEST_F(ImportWriteTest, ABookMadeForTheImportIsRemovedWhenTheWriteFails)
