@@ -213,32 +213,18 @@ BENCHMARK_CAPTURE(PlainReadText, csv, Format::Csv)
     ->Repetitions(kRepetitions);
 BENCHMARK(PlainWriteBook)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(StorageAppend)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
-// As the tool does (the file read in as many pieces as the machine's processors suit), and in
-// one piece and in two, for a machine with fewer processors.
-BENCHMARK_CAPTURE(Import, vcard, Format::VCard, 0)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(kRepetitions);
-BENCHMARK_CAPTURE(Import, csv, Format::Csv, 0)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(kRepetitions);
-BENCHMARK_CAPTURE(Import, vcard_1, Format::VCard, 1)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(kRepetitions);
-BENCHMARK_CAPTURE(Import, csv_1, Format::Csv, 1)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(kRepetitions);
-BENCHMARK_CAPTURE(Import, vcard_2, Format::VCard, 2)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(kRepetitions);
-BENCHMARK_CAPTURE(Import, csv_2, Format::Csv, 2)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(kRepetitions);
-BENCHMARK_CAPTURE(Import, vcard_4, Format::VCard, 4)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(kRepetitions);
-BENCHMARK_CAPTURE(Import, vcard_8, Format::VCard, 8)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(kRepetitions);
+// The imports: as the tool does (the file read in as many pieces as the machine's processors
+// suit, 0), and in 1, 2, 4 and 8 pieces, for machines with fewer or more processors.
+struct ImportVariant {
+    const char *name;
+    Format format;
+    std::size_t pieces;
+};
+constexpr ImportVariant kImports[] = {
+    {"vcard", Format::VCard, 0},   {"csv", Format::Csv, 0},       {"vcard_1", Format::VCard, 1},
+    {"csv_1", Format::Csv, 1},     {"vcard_2", Format::VCard, 2}, {"csv_2", Format::Csv, 2},
+    {"vcard_4", Format::VCard, 4}, {"vcard_8", Format::VCard, 8},
+};
 
 } // namespace
 } // namespace phonebook
@@ -246,6 +232,11 @@ BENCHMARK_CAPTURE(Import, vcard_8, Format::VCard, 8)
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
+    for (const auto &variant : phonebook::kImports)
+        benchmark::RegisterBenchmark((std::string("Import/") + variant.name).c_str(),
+                                     phonebook::Import, variant.format, variant.pieces)
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(phonebook::kRepetitions);
     phonebook::bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto &m = reporter.medians;
@@ -253,8 +244,8 @@ int main(int argc, char **argv)
         const auto it = m.find(name);
         return it == m.end() ? 0.0 : it->second;
     };
-    for (const char *format :
-         {"vcard", "csv", "vcard_1", "csv_1", "vcard_2", "csv_2", "vcard_4", "vcard_8"}) {
+    for (const auto &variant : phonebook::kImports) {
+        const char *format = variant.name;
         const std::string f = format;
         const std::string text = f.substr(0, f.find('_')); // the file the variant reads
         const double exportBase = median("PlainReadBook") + median("PlainWriteText/" + text);
