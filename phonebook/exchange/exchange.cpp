@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <system_error>
 #include <thread>
 
 namespace phonebook::exchange {
@@ -351,11 +352,19 @@ GatherImport(std::string_view bytes, Format format, bool shorten,
     if (parts.size() == 1) {
         gatherPiece(parts[0], format, shorten, static_cast<bool>(report));
     } else {
+        const bool telling = static_cast<bool>(report);
         std::vector<std::thread> threads;
-        for (std::size_t i = 1; i < parts.size(); ++i)
-            threads.emplace_back(gatherPiece, std::ref(parts[i]), format, shorten,
-                                 static_cast<bool>(report));
-        gatherPiece(parts[0], format, shorten, static_cast<bool>(report));
+        std::size_t here = parts.size(); // pieces from here on are read on this thread
+        for (std::size_t i = 1; i < parts.size() && here == parts.size(); ++i) {
+            try {
+                threads.emplace_back(gatherPiece, std::ref(parts[i]), format, shorten, telling);
+            } catch (const std::system_error &) {
+                here = i; // no more threads to be had: the rest is read here
+            }
+        }
+        gatherPiece(parts[0], format, shorten, telling);
+        for (std::size_t i = here; i < parts.size(); ++i)
+            gatherPiece(parts[i], format, shorten, telling);
         for (std::thread &thread : threads)
             thread.join();
         // A fault is found again from the start, so that it is the one a reading from the start
