@@ -67,28 +67,17 @@ class BenchFiles {
 public:
     BenchFiles()
     {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "dialmir-exchange-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        m_base = pattern;
         std::string bytes;
         bytes.reserve(std::size_t{kRecords} * kBookRecordSize);
         for (int i = 0; i < kRecords; ++i) {
-            const TBookRecord record{"Фамилия" + std::to_string(i % 500),
-                                     "Имя" + std::to_string(i % 97),
-                                     "Отчество",
-                                     "8-495-" + std::to_string(1000000 + i),
-                                     "user" + std::to_string(i) + "@mail.ru",
-                                     std::to_string(100000 + i)};
-            const auto encoded = EncodeBookRecord(record);
+            const auto encoded = EncodeBookRecord(bench::sampleRecord(i));
             bytes.append(encoded.value().begin(), encoded.value().end());
         }
         writeAll(book(), bytes, false);
         for (const Format format : {Format::VCard, Format::Csv}) {
             std::string text;
             const auto outcome =
-                exchange::ExportBook(Storage(m_base), book(), format, [&](std::string_view piece) {
+                exchange::ExportBook(Storage(base()), book(), format, [&](std::string_view piece) {
                     text += piece;
                     return true;
                 });
@@ -97,19 +86,17 @@ public:
             writeAll(textPath(format), text, false);
         }
     }
-    ~BenchFiles() { std::filesystem::remove_all(m_base); }
-
-    const std::string &base() const { return m_base; }
-    std::string book() const { return m_base + "/bench.dm"; }
+    const std::string &base() const { return m_folder.path(); }
+    std::string book() const { return base() + "/bench.dm"; }
     std::string textPath(Format format) const
     {
-        return m_base + (format == Format::VCard ? "/bench.vcf" : "/bench.csv");
+        return base() + (format == Format::VCard ? "/bench.vcf" : "/bench.csv");
     }
-    std::string output() const { return m_base + "/out"; }
-    std::string target() const { return m_base + "/target.dm"; }
+    std::string output() const { return base() + "/out"; }
+    std::string target() const { return base() + "/target.dm"; }
 
 private:
-    std::string m_base;
+    bench::TempFolder m_folder{"dialmir-exchange-bench"};
 };
 
 const BenchFiles &files()

@@ -30,34 +30,21 @@ class BenchBook {
 public:
     BenchBook()
     {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "dialmir-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        m_base = pattern;
-        std::filesystem::create_directory(m_base + "/Data");
+        std::filesystem::create_directory(base() + "/Data");
         // 500 surnames, so that a search finds one record in 500.
         std::string bytes;
         bytes.reserve(std::size_t{kRecords} * kBookRecordSize);
         for (int i = 0; i < kRecords; ++i) {
-            const TBookRecord record{"Фамилия" + std::to_string(i % 500),
-                                     "Имя" + std::to_string(i % 97),
-                                     "Отчество",
-                                     "8-495-" + std::to_string(1000000 + i),
-                                     "user" + std::to_string(i) + "@mail.ru",
-                                     std::to_string(100000 + i)};
-            const auto encoded = EncodeBookRecord(record);
+            const auto encoded = EncodeBookRecord(bench::sampleRecord(i));
             bytes.append(encoded.value().begin(), encoded.value().end());
         }
         std::ofstream(path(), std::ios::binary).write(bytes.data(), bytes.size());
     }
-    ~BenchBook() { std::filesystem::remove_all(m_base); }
-
-    const std::string &base() const { return m_base; }
-    std::string path() const { return m_base + "/Data/bench.dm"; }
+    const std::string &base() const { return m_folder.path(); }
+    std::string path() const { return base() + "/Data/bench.dm"; }
 
 private:
-    std::string m_base;
+    bench::TempFolder m_folder{"dialmir-bench"};
 };
 
 const BenchBook &book()
@@ -68,11 +55,7 @@ const BenchBook &book()
 
 void PlainSequentialRead(benchmark::State &state)
 {
-    const std::string path = book().path();
-    bench::plainRead(path); // into the page cache
-    for (auto _ : state)
-        benchmark::DoNotOptimize(bench::plainRead(path));
-    state.SetBytesProcessed(state.iterations() * std::int64_t{kRecords} * kBookRecordSize);
+    bench::measurePlainRead(state, book().path(), std::int64_t{kRecords} * kBookRecordSize);
 }
 
 void SearchBookBySurname(benchmark::State &state)

@@ -41,23 +41,15 @@ class BenchFolder {
 public:
     BenchFolder()
     {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "dialmir-window-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        m_base = pattern;
-        std::filesystem::create_directory(m_base + "/Data");
+        std::filesystem::create_directory(base() + "/Data");
         std::ofstream out(bookPath(), std::ios::binary);
         std::string chunk;
         for (int i = 0; i < kRecords; ++i) {
             // Ten matches spread over the book, the last near its end.
             const bool wanted = i % (kRecords / kMatches) == kRecords / kMatches - 7;
-            const TBookRecord record{wanted ? kWanted : "Фамилия" + std::to_string(i % 5000),
-                                     "Имя" + std::to_string(i % 97),
-                                     "Отчество",
-                                     "8-495-" + std::to_string(1000000 + i),
-                                     "user" + std::to_string(i) + "@mail.ru",
-                                     std::to_string(100000 + i)};
+            TBookRecord record = bench::sampleRecord(i, 5000);
+            if (wanted)
+                record.Surname = kWanted;
             const auto encoded = EncodeBookRecord(record);
             chunk.append(encoded.value().begin(), encoded.value().end());
             if (chunk.size() > (1 << 22)) {
@@ -69,16 +61,14 @@ public:
         out.close();
         // "Config.cfg" choosing the book, written as the storage writes it.
         const auto config = EncodeConfigRecord({bookPath(), "bench.dm"});
-        std::ofstream(m_base + "/Data/Config.cfg", std::ios::binary)
+        std::ofstream(base() + "/Data/Config.cfg", std::ios::binary)
             .write(reinterpret_cast<const char *>(config.value().data()), kConfigRecordSize);
     }
-    ~BenchFolder() { std::filesystem::remove_all(m_base); }
-
-    const std::string &base() const { return m_base; }
-    std::string bookPath() const { return m_base + "/Data/bench.dm"; }
+    const std::string &base() const { return m_folder.path(); }
+    std::string bookPath() const { return base() + "/Data/bench.dm"; }
 
 private:
-    std::string m_base;
+    bench::TempFolder m_folder{"dialmir-window-bench"};
 };
 
 const BenchFolder &folder()
@@ -89,11 +79,7 @@ const BenchFolder &folder()
 
 void PlainSequentialRead(benchmark::State &state)
 {
-    const std::string path = folder().bookPath();
-    bench::plainRead(path); // into the page cache
-    for (auto _ : state)
-        benchmark::DoNotOptimize(bench::plainRead(path));
-    state.SetBytesProcessed(state.iterations() * std::int64_t{kRecords} * kBookRecordSize);
+    bench::measurePlainRead(state, folder().bookPath(), std::int64_t{kRecords} * kBookRecordSize);
 }
 
 void SearchClickToResultShown(benchmark::State &state)

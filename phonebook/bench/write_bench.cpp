@@ -28,12 +28,7 @@ class BenchFolder {
 public:
     BenchFolder()
     {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "dialmir-write-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        m_base = pattern;
-        std::filesystem::create_directory(m_base + "/Data");
+        std::filesystem::create_directory(base() + "/Data");
         std::string bytes;
         bytes.reserve(std::size_t{kRecords} * kBookRecordSize);
         for (int i = 0; i < kRecords; ++i) {
@@ -45,14 +40,12 @@ public:
         std::ofstream(big(), std::ios::binary).write(bytes.data(), bytes.size());
         std::ofstream(small(), std::ios::binary).write(bytes.data(), 3 * kBookRecordSize);
     }
-    ~BenchFolder() { std::filesystem::remove_all(m_base); }
-
-    const std::string &base() const { return m_base; }
-    std::string big() const { return m_base + "/Data/big.dm"; }
-    std::string small() const { return m_base + "/Data/small.dm"; }
+    const std::string &base() const { return m_folder.path(); }
+    std::string big() const { return base() + "/Data/big.dm"; }
+    std::string small() const { return base() + "/Data/small.dm"; }
 
 private:
-    std::string m_base;
+    bench::TempFolder m_folder{"dialmir-write-bench"};
 };
 
 const BenchFolder &folder()

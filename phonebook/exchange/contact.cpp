@@ -17,4 +17,13 @@ void Clear(Contact &contact)
     contact.leftOut.clear();
 }
 
+ReadOutcome Collect(const std::function<std::optional<ReadError>(const ContactSink &)> &read)
+{
+    ReadOutcome outcome;
+    outcome.error = read([&](Contact &contact) { outcome.contacts.push_back(std::move(contact)); });
+    if (outcome.error)
+        outcome.contacts.clear();
+    return outcome;
+}
+
 } // namespace phonebook::exchange

@@ -95,4 +95,7 @@ bool IsBlank(const TBookRecord &record);
 /// Empties every text and list of the contact, keeping the strings' room for the next one.
 void Clear(Contact &contact);
 
+/// What a reader that gives its contacts to a sink (and its fault) read, all of it at once.
+ReadOutcome Collect(const std::function<std::optional<ReadError>(const ContactSink &)> &read);
+
 } // namespace phonebook::exchange

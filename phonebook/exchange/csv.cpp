@@ -183,12 +183,7 @@ std::optional<ReadError> ReadCsv(std::string_view bytes, const ContactSink &each
 
 ReadOutcome ReadCsv(std::string_view bytes)
 {
-    ReadOutcome outcome;
-    outcome.error =
-        ReadCsv(bytes, [&](Contact &contact) { outcome.contacts.push_back(std::move(contact)); });
-    if (outcome.error)
-        outcome.contacts.clear();
-    return outcome;
+    return Collect([&](const ContactSink &each) { return ReadCsv(bytes, each); });
 }
 
 } // namespace phonebook::exchange

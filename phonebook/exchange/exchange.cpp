@@ -349,32 +349,29 @@ GatherImport(std::string_view bytes, Format format, bool shorten,
                                         quoted       ? 1
                                         : pieces > 0 ? pieces
                                                      : pieceCountFor(bytes));
-    if (parts.size() == 1) {
-        gatherPiece(parts[0], format, shorten, static_cast<bool>(report));
-    } else {
-        const bool telling = static_cast<bool>(report);
-        std::vector<std::thread> threads;
-        std::size_t here = parts.size(); // pieces from here on are read on this thread
-        for (std::size_t i = 1; i < parts.size() && here == parts.size(); ++i) {
-            try {
-                threads.emplace_back(gatherPiece, std::ref(parts[i]), format, shorten, telling);
-            } catch (const std::system_error &) {
-                here = i; // no more threads to be had: the rest is read here
-            }
+    const bool telling = static_cast<bool>(report);
+    std::vector<std::thread> threads;
+    std::size_t here = parts.size(); // pieces from here on are read on this thread
+    for (std::size_t i = 1; i < parts.size() && here == parts.size(); ++i) {
+        try {
+            threads.emplace_back(gatherPiece, std::ref(parts[i]), format, shorten, telling);
+        } catch (const std::system_error &) {
+            here = i; // no more threads to be had: the rest is read here
         }
-        gatherPiece(parts[0], format, shorten, telling);
-        for (std::size_t i = here; i < parts.size(); ++i)
-            gatherPiece(parts[i], format, shorten, telling);
-        for (std::thread &thread : threads)
-            thread.join();
-        // A fault is found again from the start, so that it is the one a reading from the start
-        // meets first, as is a file with no card at all.
-        const bool whole = std::none_of(parts.begin(), parts.end(),
-                                        [](const Piece &p) { return p.error.has_value(); });
-        if (!whole ||
-            std::all_of(parts.begin(), parts.end(), [](const Piece &p) { return p.contacts == 0; }))
-            return GatherImport(bytes, format, shorten, report, 1);
     }
+    gatherPiece(parts[0], format, shorten, telling);
+    for (std::size_t i = here; i < parts.size(); ++i)
+        gatherPiece(parts[i], format, shorten, telling);
+    for (std::thread &thread : threads)
+        thread.join();
+    // A fault in a piece is found again from the start, so that it is the one a reading from the
+    // start meets first, as is a file with no card at all.
+    const bool whole = std::none_of(parts.begin(), parts.end(),
+                                    [](const Piece &p) { return p.error.has_value(); });
+    const bool none =
+        std::all_of(parts.begin(), parts.end(), [](const Piece &p) { return p.contacts == 0; });
+    if (parts.size() > 1 && (!whole || none))
+        return GatherImport(bytes, format, shorten, report, 1);
 
     GatheredImport gathered;
     gathered.error = parts[0].error;

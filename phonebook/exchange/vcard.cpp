@@ -128,12 +128,13 @@ int hexValue(char c)
     return -1;
 }
 
-std::string percentDecodedBytes(std::string_view text)
+// Each escape followed by two hex digits as the byte they give; anything else as it is.
+std::string hexEscapesDecoded(std::string_view text, char escape)
 {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
+        if (text[i] == escape && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
             hexValue(text[i + 2]) >= 0) {
             out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
             i += 2;
@@ -147,25 +148,14 @@ std::string percentDecodedBytes(std::string_view text)
 // A URI's text with its %XX escapes decoded, or as it is when they do not give UTF-8.
 std::string percentDecoded(std::string_view text)
 {
-    std::string decoded = percentDecodedBytes(text);
+    std::string decoded = hexEscapesDecoded(text, '%');
     return isUtf8(decoded) ? decoded : std::string(text);
 }
 
 // Quoted-printable (RFC 2045 6.7); soft line breaks are joined before. A stray "=" stays.
 std::string quotedPrintableDecoded(std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '=' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-            hexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
+    return hexEscapesDecoded(text, '=');
 }
 
 // Backslash escapes of text values (RFC 6350 3.4, RFC 2426 4): \\ \, \; \n \N. A backslash
@@ -778,12 +768,7 @@ std::optional<ReadError> ReadVCards(std::string_view bytes, const ContactSink &e
 
 ReadOutcome ReadVCards(std::string_view bytes)
 {
-    ReadOutcome outcome;
-    outcome.error = ReadVCards(
-        bytes, [&](Contact &contact) { outcome.contacts.push_back(std::move(contact)); });
-    if (outcome.error)
-        outcome.contacts.clear();
-    return outcome;
+    return Collect([&](const ContactSink &each) { return ReadVCards(bytes, each); });
 }
 
 } // namespace phonebook::exchange

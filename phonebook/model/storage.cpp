@@ -386,16 +386,7 @@ Result<void> Storage::WriteBookRecord(const std::string &bookPath, std::int32_t 
 
 Result<void> Storage::AppendBookRecord(const std::string &bookPath, const TBookRecord &record) const
 {
-    const auto bytes = EncodeBookRecord(record);
-    if (!bytes)
-        return bytes.error();
-    std::string path;
-    auto file = openForWriting(bookPath, path);
-    if (!file)
-        return file.error();
-    // Over a trailing part shorter than a record, if there is one.
-    return GuardedWrite(file.value(), path, file.value().size() / kBookRecordSize * kBookRecordSize,
-                        bytes.value());
+    return AppendBookRecords(bookPath, std::span(&record, 1));
 }
 
 Result<void> Storage::AppendBookRecords(const std::string &bookPath,
@@ -420,6 +411,7 @@ Result<void> Storage::AppendBookRecords(const std::string &bookPath,
         return file.error();
     if (batch.Count() == 0)
         return {};
+    // Over a trailing part shorter than a record, if there is one.
     return GuardedWrite(file.value(), path, file.value().size() / kBookRecordSize * kBookRecordSize,
                         batch.Parts());
 }
