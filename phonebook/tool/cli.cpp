@@ -9,11 +9,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <istream>
+#include <iterator>
 #include <optional>
 #include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace phonebook::tool {
 
@@ -109,29 +114,19 @@ private:
                 say(texts::optionNeedsValue(arg));
                 return std::nullopt;
             };
-            const auto flag = [&](bool &target) {
-                if (inlineValue) {
+            static constexpr std::pair<std::string_view, bool Options::*> kFlags[] = {
+                {"-h", &Options::help},           {"--help", &Options::help},
+                {"--version", &Options::version}, {"--shorten", &Options::shorten},
+                {"--dry-run", &Options::dryRun},  {"--create", &Options::create},
+            };
+            const auto flag = std::find_if(std::begin(kFlags), std::end(kFlags),
+                                           [&](const auto &known) { return known.first == arg; });
+            if (flag != std::end(kFlags)) {
+                if (inlineValue) { // a flag takes no value
                     say(texts::unknownOption(args[i]));
                     return false;
                 }
-                target = true;
-                return true;
-            };
-            if (arg == "-h" || arg == "--help") {
-                if (!flag(options.help))
-                    return false;
-            } else if (arg == "--version") {
-                if (!flag(options.version))
-                    return false;
-            } else if (arg == "--shorten") {
-                if (!flag(options.shorten))
-                    return false;
-            } else if (arg == "--dry-run") {
-                if (!flag(options.dryRun))
-                    return false;
-            } else if (arg == "--create") {
-                if (!flag(options.create))
-                    return false;
+                options.*(flag->second) = true;
             } else if (arg == "--format") {
                 const auto v = value();
                 if (!v)

@@ -7,6 +7,7 @@
 #include "desktop/fakedesktop.h"
 
 #include "controls.h"
+#include "tests/model/boards.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -29,6 +30,7 @@
 namespace noughts {
 namespace {
 
+using testing::cellsOf;
 using testing::control;
 
 // Hands out its draws in a loop, from the start again at every reseed.
@@ -41,17 +43,6 @@ public:
 private:
     std::size_t m_at = 0;
 };
-
-std::string cells(const TGame &game)
-{
-    std::string out;
-    for (int r = 1; r <= 3; ++r)
-        for (int c = 1; c <= 3; ++c) {
-            const auto v = game.Board[r][c];
-            out += v == kCross ? 'X' : v == kNought ? 'O' : v == kEmpty ? '.' : '?';
-        }
-    return out;
-}
 
 std::string str(const QString &text)
 {
@@ -169,7 +160,7 @@ Played play(const PlayCase &c, bool byKeys)
         w.N7->trigger();
     w.N1->trigger();
     Played out;
-    out.boards.push_back(cells(w.form.game()));
+    out.boards.push_back(cellsOf(w.form.game()));
     Cell at{1, 1};
     for (std::size_t i = 0; i < c.cells.size(); ++i) {
         const auto [r, col] = c.cells[i];
@@ -190,7 +181,7 @@ Played play(const PlayCase &c, bool byKeys)
                 w.form.windowHandle(), Qt::LeftButton, {},
                 w.ClientArea->mapTo(&w.form, QPoint((col - 1) * 120 + 60, (r - 1) * 120 + 60)));
         }
-        out.boards.push_back(cells(w.form.game()));
+        out.boards.push_back(cellsOf(w.form.game()));
     }
     for (const auto &box : w.desk.boxes)
         out.boxes.push_back(str(box.title) + ": " + str(box.text));
@@ -229,7 +220,7 @@ TEST_F(Keyboard, KeysDoNothingWhileStopped)
     w.key(Qt::Key_Space);
     w.key(Qt::Key_Down);
     w.key(Qt::Key_Return);
-    EXPECT_EQ(cells(w.form.game()), ".........");
+    EXPECT_EQ(cellsOf(w.form.game()), ".........");
     EXPECT_EQ(w.form.game().State, kStopped);
     EXPECT_TRUE(w.desk.boxes.isEmpty());
 }
@@ -240,7 +231,7 @@ TEST_F(Keyboard, AltReachesTheMenuBarAndItsCommands)
     EXPECT_EQ(w.MainMenu1->activeAction(), w.N1) << "Alt selects the first item of the bar";
     w.key(Qt::Key_Return);
     EXPECT_EQ(w.form.game().State, kRunning) << "Return on СТАРТ starts a game";
-    EXPECT_EQ(cells(w.form.game()).find('X') != std::string::npos, true);
+    EXPECT_EQ(cellsOf(w.form.game()).find('X') != std::string::npos, true);
     w.key(Qt::Key_Alt);
     w.key(Qt::Key_Return);
     EXPECT_EQ(w.form.game().State, kStopped);
@@ -341,13 +332,13 @@ TEST_F(Accessible, PressOnACellPlaysItAsSpaceWould)
         action->doAction(QAccessibleActionInterface::pressAction());
     };
     press(4);
-    EXPECT_EQ(cells(w.form.game()), ".........") << "stopped: nothing";
+    EXPECT_EQ(cellsOf(w.form.game()), ".........") << "stopped: nothing";
     w.N4->trigger();
     w.N1->trigger();
     press(4);
     press(4); // occupied: nothing
     press(0);
-    EXPECT_EQ(cells(w.form.game()), "O...X....");
+    EXPECT_EQ(cellsOf(w.form.game()), "O...X....");
     EXPECT_EQ(b->focusChild(), b->child(0)) << "the focus frame follows";
 }
 
@@ -451,7 +442,7 @@ TEST_P(BetweenPixels, PressPlaysTheCellUnderTheFloorOfItsPosition)
                         QEvent::MouseButtonPress, {}, 0);
     qt_handleMouseEvent(window, local, global, {}, Qt::LeftButton, QEvent::MouseButtonRelease, {},
                         0);
-    EXPECT_EQ(cells(w.form.game()), GetParam().after);
+    EXPECT_EQ(cellsOf(w.form.game()), GetParam().after);
 }
 
 INSTANTIATE_TEST_SUITE_P(

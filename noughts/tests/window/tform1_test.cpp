@@ -3,6 +3,7 @@
 #include "ui/tform2.h"
 
 #include "controls.h"
+#include "tests/model/boards.h"
 
 #include "desktop/fakedesktop.h"
 
@@ -25,6 +26,7 @@ namespace noughts {
 namespace {
 
 using desktop::BoxKind;
+using testing::cellsOf;
 using testing::control;
 
 // Draws handed out in a loop; the computer's random cells in a test are whatever it lists.
@@ -42,17 +44,6 @@ public:
 private:
     std::size_t m_at = 0;
 };
-
-std::string cells(TGame &game)
-{
-    std::string out;
-    for (int r = 1; r <= 3; ++r)
-        for (int c = 1; c <= 3; ++c) {
-            const auto v = game.Board[r][c];
-            out += v == kCross ? 'X' : v == kNought ? 'O' : v == kEmpty ? '.' : '?';
-        }
-    return out;
-}
 
 class Form1Test : public ::testing::Test {
 protected:
@@ -165,9 +156,9 @@ class ClickMapping : public Form1Test, public ::testing::WithParamInterface<Clic
 TEST_P(ClickMapping, PixelPicksTheCellOrIsIgnored)
 {
     twoPlayers();
-    ASSERT_EQ(cells(form.game()), ".........");
+    ASSERT_EQ(cellsOf(form.game()), ".........");
     press(GetParam().x, GetParam().y, GetParam().button);
-    EXPECT_EQ(cells(form.game()), GetParam().after);
+    EXPECT_EQ(cellsOf(form.game()), GetParam().after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -191,7 +182,7 @@ TEST_F(Form1Test, ClicksWhileStoppedDoNothing)
     pressCell(2, 2);
     N4->trigger();
     pressCell(1, 1, Qt::RightButton);
-    EXPECT_EQ(cells(form.game()), ".........");
+    EXPECT_EQ(cellsOf(form.game()), ".........");
     EXPECT_EQ(form.game().State, kStopped);
     EXPECT_TRUE(desk.boxes.isEmpty());
 }
@@ -231,7 +222,7 @@ TEST_F(Form1Test, MenusFollowTheGameAndTheEndBoxComesAfterThemAndTheLastMark)
     EXPECT_EQ(N1->text(), QStringLiteral("СТАРТ"));
     EXPECT_TRUE(N2->menuAction()->isEnabled());
     EXPECT_TRUE(N5->menuAction()->isEnabled());
-    EXPECT_EQ(cells(form.game()), ".........");
+    EXPECT_EQ(cellsOf(form.game()), ".........");
     EXPECT_EQ(grabClient().pixelColor(300, 300), QColor(Qt::white));
     EXPECT_EQ(desk.boxes.size(), 1) << "stopping announces nothing";
 }
@@ -345,15 +336,15 @@ TEST_F(Form1Test, ComputerOpensWithACrossWhenTheHumanTakesNoughts)
 {
     random.draws = {2, 0}; // (3,1)
     N1->trigger();
-    EXPECT_EQ(cells(form.game()), "......X..");
+    EXPECT_EQ(cellsOf(form.game()), "......X..");
     EXPECT_EQ(grabClient().pixelColor(60, 300), QColor(0, 255, 0));
     EXPECT_EQ(form.game().Turn, kNoughtsToMove);
     // The human blocks nothing; the computer (random again) and then wins down column 1.
     random.draws = {0, 0}; // (1,1)
     pressCell(3, 3);
-    EXPECT_EQ(cells(form.game()), "X.....X.O");
+    EXPECT_EQ(cellsOf(form.game()), "X.....X.O");
     pressCell(3, 2);
-    EXPECT_EQ(cells(form.game()), "X..X..XOO");
+    EXPECT_EQ(cellsOf(form.game()), "X..X..XOO");
     ASSERT_EQ(desk.boxes.size(), 1);
     EXPECT_EQ(desk.boxes[0].text, QStringLiteral("Победили крестики"));
     EXPECT_EQ(N1->text(), QStringLiteral("СТАРТ"));
@@ -363,14 +354,14 @@ TEST_F(Form1Test, ComputerAsNoughtsBlocksAndWinsAgainstTheHumansCrosses)
 {
     N7->trigger();
     N1->trigger();
-    EXPECT_EQ(cells(form.game()), ".........");
+    EXPECT_EQ(cellsOf(form.game()), ".........");
     random.draws = {1, 1}; // (2,2)
     pressCell(1, 1);
-    EXPECT_EQ(cells(form.game()), "X...O....");
+    EXPECT_EQ(cellsOf(form.game()), "X...O....");
     pressCell(1, 2); // the computer blocks row 1
-    EXPECT_EQ(cells(form.game()), "XXO.O....");
+    EXPECT_EQ(cellsOf(form.game()), "XXO.O....");
     pressCell(3, 3); // the computer wins on the anti-diagonal
-    EXPECT_EQ(cells(form.game()), "XXO.O.O.X");
+    EXPECT_EQ(cellsOf(form.game()), "XXO.O.O.X");
     ASSERT_EQ(desk.boxes.size(), 1);
     EXPECT_EQ(desk.boxes[0].text, QStringLiteral("Победили нолики"));
 }
@@ -379,14 +370,14 @@ TEST_F(Form1Test, TwoPlayersChosenAfterAGameAppliesAtTheNextStart)
 {
     random.draws = {0, 0, 0, 1, 0, 2};
     N1->trigger();
-    ASSERT_EQ(cells(form.game()), "X........");
+    ASSERT_EQ(cellsOf(form.game()), "X........");
     EXPECT_FALSE(N2->menuAction()->isEnabled()) << "no change of opponent mid-game";
     N1->trigger();
     N4->trigger();
     N1->trigger();
-    EXPECT_EQ(cells(form.game()), ".........");
+    EXPECT_EQ(cellsOf(form.game()), ".........");
     pressCell(2, 2); // noughts were to move when the game was stopped
-    EXPECT_EQ(cells(form.game()), "....O....") << "no reply from the computer";
+    EXPECT_EQ(cellsOf(form.game()), "....O....") << "no reply from the computer";
 }
 
 class AboutBoxTest : public Form1Test {

@@ -48,6 +48,16 @@ TBookRecord entry(const QString &surname, const QString &firstName, const QStrin
             phone.toStdString(),   email.toStdString(),     icq.toStdString()};
 }
 
+bool waitFor(const std::function<bool()> &condition, int ms)
+{
+    for (int waited = 0; waited < ms; waited += 5) {
+        if (condition())
+            return true;
+        QTest::qWait(5);
+    }
+    return condition();
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile file(path);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -35,6 +36,8 @@ TBookRecord entry(const QString &surname, const QString &firstName = {},
                   const QString &email = {}, const QString &icq = {});
 
 QByteArray readFile(const QString &path);
+/// Runs the event loop until condition holds, up to ms milliseconds; whether it holds.
+bool waitFor(const std::function<bool()> &condition, int ms = 3000);
 void writeFile(const QString &path, const QByteArray &bytes);
 
 /// A working folder of its own with a "Data" folder, made the current directory, and the main

@@ -46,16 +46,6 @@ bool showsColour(QWidget *widget, QRgb colour)
     return false;
 }
 
-bool waitFor(const std::function<bool()> &condition, int ms = 3000)
-{
-    for (int waited = 0; waited < ms; waited += 5) {
-        if (condition())
-            return true;
-        QTest::qWait(5);
-    }
-    return condition();
-}
-
 using FrameTest = DialmirTest;
 
 TEST_F(FrameTest, StartWithoutConfigListsTheBooksAndLocksEveryBookButton)

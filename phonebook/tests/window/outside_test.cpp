@@ -28,16 +28,6 @@
 namespace phonebook::test {
 namespace {
 
-bool waitFor(const std::function<bool()> &condition, int ms = 3000)
-{
-    for (int waited = 0; waited < ms; waited += 5) {
-        if (condition())
-            return true;
-        QTest::qWait(5);
-    }
-    return condition();
-}
-
 const TBookRecord kIvanov = entry("Иванов", "Иван", "", "111");
 const TBookRecord kPetrov = entry("Петров", "Пётр", "", "222");
 const TBookRecord kSidorov = entry("Сидоров", "Семён", "", "333");
