@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# The programs as a user gets them: installed into a temporary DESTDIR and checked file by file,
-# their desktop entries and metainfo validated, their libraries checked, the .deb built,
-# inspected and run through lintian, then unpacked into a temporary root and each program
-# started there through its launcher, from an empty folder, with XDG_DATA_HOME pointing at a
-# temporary folder.
-# Arguments: <packager's build folder> <xwin> <screenshot folder>
+# The packages as a user gets them, from a dpkg-buildpackage build: lintian (pedantic) and
+# hardening-check clean, each package holding exactly its files, each executable linking only
+# what it uses, Curvina and the games installable without Qt Multimedia; then unpacked into a
+# temporary root (nothing is installed on this machine) where the package's own autopkgtests
+# run, each program is started through its desktop entry, and Dialmir makes a book in
+# XDG_DATA_HOME.
+# Arguments: <the .changes file> <the package build's CMake folder> <screenshot folder>
 set -u
-BUILD=$1 XWIN=$2 SHOTS=$3
+CHANGES=$1 CMAKE_BUILD=$2 SHOTS=$3
 HERE=$(cd "$(dirname "$0")" && pwd)
+SOURCE=$(cd "$HERE/../.." && pwd)
+OUT=$(dirname "$CHANGES")
 fail() { echo "package: $*" >&2; exit 1; }
 note() { echo "package: $*"; }
 TMP=$(mktemp -d)
@@ -20,44 +23,57 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# 1. cmake --install into a DESTDIR: exactly the expected files, nothing under the build tree.
-DESTDIR=$TMP/destdir cmake --install "$BUILD" --prefix /usr >/dev/null || fail "cmake --install failed"
-(cd "$TMP/destdir" && find . -type f -o -type l | sed 's|^\./|/|' | LC_ALL=C sort) >"$TMP/installed"
-if ! diff -u "$HERE/installed-files.txt" "$TMP/installed"; then
-  fail "the installed files differ from packaging/tests/installed-files.txt (above)"
-fi
-grep -rlF "$BUILD" "$TMP/destdir" && fail "installed files name the build folder"
-note "$(wc -l <"$TMP/installed") files installed as expected"
-
-# The run command installs the launcher and one program's component alone: each holds its
-# program whole.
-for program in tarvichi Dialmir Gridal Tavrin Curvina; do
-  prefix=$TMP/component-$program
-  for component in launcher "$program"; do
-    cmake --install "$BUILD" --prefix "$prefix" --component "$component" >/dev/null ||
-      fail "installing the component $component failed"
+# within <seconds> <command...>: runs the command until it succeeds, at most that long.
+within() {
+  local limit=$(($(date +%s) + $1))
+  shift
+  until "$@"; do
+    [ "$(date +%s)" -lt "$limit" ] || return 1
+    sleep 0.1
   done
-  (cd "$prefix" && find . -type f | sed 's|^\./|/usr/|' | LC_ALL=C sort) >"$TMP/component"
-  grep "/$program\b\|vandrel-launch\|org\.vandrel\.$program\.\|/vandrel/$program/" "$TMP/installed" |
-    grep -v '/man/\|/doc/' | grep -v 'bin/dialmir-book' >"$TMP/expected-component"
-  comm -23 "$TMP/expected-component" "$TMP/component" >"$TMP/missing"
-  [ -s "$TMP/missing" ] && { cat "$TMP/missing"; fail "the component $program lacks the files above"; }
-done
-note "each program's component holds it whole"
+}
 
-# 2. Desktop entries and metainfo.
-for entry in "$TMP"/destdir/usr/share/applications/*.desktop; do
-  desktop-file-validate "$entry" || fail "desktop-file-validate: $entry"
-done
-for info in "$TMP"/destdir/usr/share/metainfo/*.metainfo.xml; do
-  appstreamcli validate --no-net --no-color "$info" >"$TMP/appstream.log" 2>&1 ||
-    { cat "$TMP/appstream.log"; fail "appstreamcli validate: $info"; }
-done
-note "desktop entries and metainfo valid"
+# The packages, without the debug symbols (-dbgsym), which hold only build-id files.
+mapfile -t DEBS < <(sed -n '/^Files:/,/^[^ ]/s/^ .* \([^ ]*\.deb\)$/\1/p' "$CHANGES" | grep -v -- '-dbgsym_')
+[ ${#DEBS[@]} -gt 0 ] || fail "$CHANGES lists no .deb"
+deb() { local f; for f in "${DEBS[@]}"; do [[ $f == "$1"_* ]] && { echo "$OUT/$f"; return; }; done; fail "no package $1"; }
 
-# 3. Each executable links what it uses: Qt Multimedia only in Dialmir, libjpeg only where
-# JPEG pictures are shown (tarvichi).
-needs() { readelf -d "$TMP/destdir/usr/bin/$1" | grep -q "NEEDED.*$2"; }
+# 1. lintian, pedantic: no error and no warning but the one an upload without a bug number to
+# close always has (overrides are in debian/*.lintian-overrides, each with its reason).
+lintian --pedantic --tag-display-limit 0 "$CHANGES" >"$TMP/lintian" 2>&1 || { cat "$TMP/lintian"; fail "lintian failed"; }
+cat "$TMP/lintian"
+grep -E '^[EW]: ' "$TMP/lintian" | grep -v ': initial-upload-closes-no-bugs ' && fail "lintian reports errors or warnings (above)"
+note "lintian --pedantic: no error, no warning"
+
+# 2. Each package holds exactly its files.
+for f in "${DEBS[@]}"; do
+  package=${f%%_*}
+  dpkg-deb --contents "$OUT/$f" | awk '$1 !~ /^d/ { print $6 }' | sed "s|^\./|$package /|"
+done | LC_ALL=C sort >"$TMP/contents"
+LC_ALL=C sort "$HERE/package-files.txt" | diff -u - "$TMP/contents" ||
+  fail "the packages hold other files than packaging/tests/package-files.txt (above)"
+note "each package holds its files"
+
+# 3. Unpacked into one root; every executable hardened. Control-flow protection is not asked
+# for: Debian 12's C library start files carry no CET marks, so no program linked there has it.
+# Where a program makes no call that needs a run-time check, hardening-check finds "only
+# unprotected functions"; that the flags reached every compile is then blhc's to say, on the
+# build log (./dev runs it).
+for f in "${DEBS[@]}"; do dpkg-deb -x "$OUT/$f" "$TMP/root"; done
+for exe in "$TMP"/root/usr/bin/* "$TMP"/root/usr/games/*; do
+  file -b "$exe" | grep -q ELF || continue
+  hardening-check --nocfprotection "$exe" >"$TMP/hardening" 2>&1 && continue
+  grep -q 'Fortify Source functions: no, only unprotected functions found' "$TMP/hardening" &&
+    hardening-check --nocfprotection --nofortify "$exe" >/dev/null 2>&1 && continue
+  cat "$TMP/hardening"
+  fail "$exe is not hardened"
+done
+note "hardening-check: every executable hardened"
+
+# 4. Each executable links what it uses: Qt Multimedia only in Dialmir, libjpeg only where
+# JPEG pictures are shown (tarvichi), no Qt in dialmir-book.
+exe() { ls "$TMP"/root/usr/{bin,games}/"$1" 2>/dev/null; }
+needs() { readelf -d "$(exe "$1")" | grep -q "NEEDED.*$2"; }
 for program in tarvichi Dialmir Gridal Tavrin Curvina; do
   if [ "$program" = Dialmir ]; then needs "$program" Qt6Multimedia || fail "Dialmir lacks Qt Multimedia"
   else needs "$program" Qt6Multimedia && fail "$program links Qt Multimedia"; fi
@@ -65,39 +81,66 @@ for program in tarvichi Dialmir Gridal Tavrin Curvina; do
   else needs "$program" libjpeg && fail "$program links libjpeg"; fi
 done
 needs dialmir-book Qt6 && fail "dialmir-book links Qt"
+for game in tarvichi Gridal Tavrin; do [ -x "$TMP/root/usr/games/$game" ] || fail "$game is not in /usr/games"; done
 note "libraries as expected"
 
-# 4. The .deb: control fields, contents, lintian.
-(cd "$BUILD" && cpack -G DEB -B "$TMP/cpack" >"$TMP/cpack.log" 2>&1) || { cat "$TMP/cpack.log"; fail "cpack failed"; }
-deb=$(ls "$TMP"/cpack/*.deb) || fail "cpack made no .deb"
-dpkg-deb --info "$deb" >"$TMP/info"
-field() { sed -n "s/^ $1: //p" "$TMP/info"; }
-[ "$(field Package)" = vandrel-suite ] || fail "Package: $(field Package)"
-[ "$(field Version)" = 1.0.0-1 ] || fail "Version: $(field Version)"
-[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture: $(field Architecture)"
-[ "$(field Section)" = misc ] || fail "Section: $(field Section)"
-[[ "$(field Maintainer)" == *"<"*"@"*">" ]] || fail "Maintainer: $(field Maintainer)"
-for dependency in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 libjpeg62-turbo \
-  libstdc++6 fonts-dejavu-core fonts-dejavu-extra fonts-urw-base35 qt6-translations-l10n; do
-  [[ ", $(field Depends), " == *", $dependency"[\ ,]* ]] || fail "Depends lacks $dependency: $(field Depends)"
+# 5. What installing one program pulls in: no Qt Multimedia for Curvina and the games, no Qt at
+# all for dialmir-book; and apt takes Curvina with the common package alone.
+closure() { # <package file>: every package its Depends pull in, recursively
+  dpkg-deb -f "$1" Depends | tr ',' '\n' | sed 's/|.*//; s/(.*//; s/ //g' | grep -v '^vandrel-common$' |
+    xargs -r apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts \
+      --no-breaks --no-replaces --no-enhances 2>/dev/null | sed -n 's/^\([a-z0-9][^ :]*\).*/\1/p' | sort -u
+}
+for package in curvina tarvichi gridal tavrin; do
+  closure "$(deb $package)" >"$TMP/closure"
+  [ -s "$TMP/closure" ] || fail "$package: its dependencies could not be resolved"
+  grep -q '^libqt6multimedia6$' "$TMP/closure" && fail "$package pulls in Qt Multimedia"
+  dpkg-deb -f "$(deb $package)" Depends | grep -q 'vandrel-common' || fail "$package lacks vandrel-common"
 done
-[[ "$(field Recommends)" == *qt6-wayland* ]] || fail "Recommends: $(field Recommends)"
-[ -n "$(field Description)" ] || fail "no Description"
-dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./|/|' | LC_ALL=C sort >"$TMP/contents"
-diff -u "$TMP/installed" "$TMP/contents" || fail "the .deb holds other files than the install"
-sed -n 's/^ \(Package\|Version\|Depends\|Recommends\): /  &/p' "$TMP/info"
-lintian --tag-display-limit 0 "$deb" >"$TMP/lintian" 2>&1
-cat "$TMP/lintian"
-grep -q '^E: ' "$TMP/lintian" && fail "lintian reports errors"
-note "$(basename "$deb"): control fields and contents as expected, no lintian errors"
+closure "$(deb dialmir-book)" | grep -q '^libqt6' && fail "dialmir-book pulls in Qt"
+apt-get install --simulate --no-install-recommends "$(deb curvina)" "$(deb vandrel-common)" \
+  >"$TMP/apt" 2>&1 || { cat "$TMP/apt"; fail "apt cannot install curvina with vandrel-common alone"; }
+note "Curvina and the games without Qt Multimedia, dialmir-book without Qt"
 
-# 5. Unpacked and started the way the menu starts it.
-dpkg-deb -x "$deb" "$TMP/root"
+# 6. The desktop entries and metainfo as installed.
+for entry in "$TMP"/root/usr/share/applications/*.desktop; do
+  desktop-file-validate "$entry" || fail "desktop-file-validate: $entry"
+done
+for info in "$TMP"/root/usr/share/metainfo/*.metainfo.xml; do
+  appstreamcli validate --no-net --no-color "$info" >"$TMP/appstream.log" 2>&1 ||
+    { cat "$TMP/appstream.log"; fail "appstreamcli validate: $info"; }
+  grep -q "<release version=\"$(dpkg-parsechangelog -l "$SOURCE/debian/changelog" -S Version | sed 's/-[^-]*$//')\"" "$info" ||
+    fail "$info: its release is not the package's upstream version"
+done
+note "desktop entries and metainfo valid"
+
+# 7. The run command installs the launcher and one program's component alone: each holds its
+# program whole.
+for program in tarvichi Dialmir Gridal Tavrin Curvina; do
+  prefix=$TMP/component-$program
+  for component in launcher "$program"; do
+    cmake --install "$CMAKE_BUILD" --prefix "$prefix" --component "$component" >/dev/null ||
+      fail "installing the component $component failed"
+  done
+  [ -x "$prefix/bin/vandrel-launch" ] && { [ -x "$prefix/bin/$program" ] || [ -x "$prefix/games/$program" ]; } ||
+    fail "the component $program lacks its program or the launcher"
+  id=$(cd "$TMP/root/usr/share/applications" && ls | grep -i "org.vandrel.$program.desktop")
+  [ -f "$prefix/share/applications/$id" ] || fail "the component $program lacks $id"
+done
+note "each program's component holds it whole"
+
+# 8. The package's own autopkgtests, on the unpacked root.
+for test in book-round-trip start-programs; do
+  VANDREL_TEST_ROOT=$TMP/root "$SOURCE/debian/tests/$test" >"$TMP/$test.log" 2>&1 ||
+    { cat "$TMP/$test.log"; fail "autopkgtest $test failed"; }
+  note "autopkgtest $test passed"
+done
+
+# 9. Each program from an empty folder, through its entry's Exec line, with a screenshot.
 fdfile=$TMP/displayfd
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" 2>/dev/null &
 XVFB_PID=$!
-for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.1; done
-[ -s "$fdfile" ] || fail "Xvfb did not start"
+within 30 test -s "$fdfile" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$fdfile")" XDG_DATA_HOME=$TMP/xdg HOME=$TMP/home
 mkdir -p "$SHOTS" "$HOME"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
@@ -113,19 +156,29 @@ start() { # <program>: from an empty folder, through the launcher as the entry's
 stop() { # <program>: a session's SIGTERM must end it with status 0
   kill -TERM "$APP_PID"
   local status
-  for _ in $(seq 100); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
+  within 30 eval '! kill -0 "$APP_PID" 2>/dev/null'
   wait "$APP_PID"; status=$?
   APP_PID=
   [ "$status" -eq 0 ] || { cat "$TMP/$1.log"; fail "$1 ended with status $status"; }
 }
-window() { "$XWIN" find "$1" 20 || fail "no window \"$1\""; }
+found() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
+shown() { [ -n "$(found "$1")" ]; }
+window() { # <caption>: the id of the mapped window with this caption
+  within 60 shown "$1" || return 1
+  found "$1"
+}
+shot() { [ -n "$1" ] && import -window "$1" "$TMP/shot.png" </dev/null 2>/dev/null && md5sum <"$TMP/shot.png"; }
+settled() { # <window>: two screenshots in a row alike, so the window has painted
+  local a b
+  a=$(shot "$1") && b=$(shot "$1") && [ -n "$a" ] && [ "$a" = "$b" ]
+}
 
-declare -A CAPTION=([tarvichi]="Тарвичи" [Dialmir]="Dialmir v 4.0" [Gridal]="Гридаль v1.6"
-  [Tavrin]="Приветствие" [Curvina]="Curvina v1.0")
+declare -A CAPTION=([tarvichi]="Тарвичи" [Gridal]="Гридаль v1.6" [Tavrin]="Приветствие"
+  [Curvina]="Curvina v1.0")
 for program in tarvichi Gridal Tavrin Curvina; do
   start "$program"
-  id=$(window "${CAPTION[$program]}")
-  sleep 0.5
+  id=$(window "${CAPTION[$program]}") || fail "$program: no window \"${CAPTION[$program]}\""
+  within 30 settled "$id" || fail "$program: its window never settled"
   import -window "$id" "$SHOTS/installed-$program.png" || fail "$program: no screenshot"
   stop "$program"
   note "$program started from the installed package"
@@ -134,18 +187,40 @@ done
 
 # Dialmir: a book made through the options page lands in the user's data folder.
 start Dialmir
-box=$(window "Dialmir v 4.0") # the start-up sound fails: no sound device here
-"$XWIN" close "$box"
-sleep 1.5
-main=$(window "Dialmir v 4.0")
-sleep 1
-click() { xdotool mousemove "$1" "$2" click 1; sleep 0.4; }
+box=$(window "Dialmir v 4.0") || fail "Dialmir: no start-up box" # the sound fails: no sound device here
+xdotool windowfocus --sync "$box" key Return
+within 30 eval '[ -z "$(xdotool search --onlyvisible --name "^Dialmir v 4.0\$" | grep -x "$box")" ]' ||
+  fail "Dialmir's start-up box stayed"
+main=$(window "Dialmir v 4.0") || fail "Dialmir: no main window"
+# Without a window manager Dialmir gives itself the whole screen a moment after it shows:
+# a click before that lands nowhere. Wait until its frame has kept its place for a second.
+geometry() { xwininfo -id "$main" 2>/dev/null | grep -- '-geometry'; }
+still() {
+  local first n=0
+  first=$(geometry) || return 1
+  while [ $n -lt 10 ]; do
+    [ "$(geometry)" = "$first" ] || return 1
+    n=$((n + 1))
+    sleep 0.1
+  done
+}
+within 30 still || fail "Dialmir's window never kept its place"
+within 30 settled "$main" || fail "Dialmir never settled"
+changed() { [ "$(shot "$main")" != "$1" ]; }
+click() { # <x> <y>: a click that changes what the window shows
+  local before
+  before=$(shot "$main")
+  xdotool mousemove "$1" "$2" click 1
+  within 30 changed "$before" ||
+    { import -window root "$SHOTS/installed-Dialmir-fail.png"; fail "Dialmir: a click at $1,$2 changed nothing"; }
+  within 30 settled "$main"
+}
 click 100 560 # "Опции"
 click 668 508 # the name field
 xdotool type --delay 50 menubook
-click 476 564 # "Создать"
-for _ in $(seq 50); do [ -f "$XDG_DATA_HOME/vandrel/Dialmir/Data/menubook.dm" ] && break; sleep 0.1; done
-[ -f "$XDG_DATA_HOME/vandrel/Dialmir/Data/menubook.dm" ] ||
+xdotool mousemove 476 564 click 1 # "Создать": its answer is a box of its own
+book=$XDG_DATA_HOME/vandrel/Dialmir/Data/menubook.dm
+within 30 test -f "$book" ||
   { import -window root "$SHOTS/installed-Dialmir-fail.png"; fail "no book in $XDG_DATA_HOME/vandrel/Dialmir/Data"; }
 import -window root "$SHOTS/installed-Dialmir.png"
 stop Dialmir

@@ -11,16 +11,18 @@ ROOT=$(mktemp -d)
 trap 'rm -rf "$ROOT"' EXIT
 
 prefix=$ROOT/prefix
-mkdir -p "$prefix/bin" "$prefix/share/vandrel/Dialmir/Data" "$prefix/share/vandrel/Tavrin/img"
+mkdir -p "$prefix/bin" "$prefix/games" "$prefix/share/vandrel/Dialmir/Data" "$prefix/share/vandrel/Tavrin/img"
 # The programs it knows are those the build installs; this test needs two of them.
-sed 's/^PROGRAMS=.*/PROGRAMS="tarvichi Dialmir Gridal Tavrin Curvina"/' "$LAUNCHER" >"$prefix/bin/vandrel-launch"
+# Tavrin is a game, kept in games/ beside bin/.
+sed -e 's/^PROGRAMS=.*/PROGRAMS="tarvichi Dialmir Gridal Tavrin Curvina"/' \
+  -e 's/^GAMES=.*/GAMES="tarvichi Gridal Tavrin"/' "$LAUNCHER" >"$prefix/bin/vandrel-launch"
 chmod +x "$prefix/bin/vandrel-launch"
-for program in Dialmir Tavrin; do
-  cat >"$prefix/bin/$program" <<'STUB'
+for exe in bin/Dialmir games/Tavrin; do
+  cat >"$prefix/$exe" <<'STUB'
 #!/bin/sh
 pwd > "$ROOT/started"
 STUB
-  chmod +x "$prefix/bin/$program"
+  chmod +x "$prefix/$exe"
 done
 printf 'icon-v2' >"$prefix/share/vandrel/Dialmir/Data/VD.ico"
 printf 'wave-v2' >"$prefix/share/vandrel/Dialmir/Data/Start.wav"
