@@ -81,6 +81,9 @@ for program in tarvichi Dialmir Gridal Tavrin Curvina; do
   else needs "$program" libjpeg && fail "$program links libjpeg"; fi
 done
 needs dialmir-book Qt6 && fail "dialmir-book links Qt"
+upstream=$(dpkg-parsechangelog -l "$SOURCE/debian/changelog" -S Version | sed 's/-[^-]*$//')
+[ "$("$TMP/root/usr/bin/dialmir-book" --version)" = "dialmir-book $upstream" ] ||
+  fail "dialmir-book --version is not the package's upstream version $upstream"
 for game in tarvichi Gridal Tavrin; do [ -x "$TMP/root/usr/games/$game" ] || fail "$game is not in /usr/games"; done
 note "libraries as expected"
 
@@ -109,7 +112,7 @@ done
 for info in "$TMP"/root/usr/share/metainfo/*.metainfo.xml; do
   appstreamcli validate --no-net --no-color "$info" >"$TMP/appstream.log" 2>&1 ||
     { cat "$TMP/appstream.log"; fail "appstreamcli validate: $info"; }
-  grep -q "<release version=\"$(dpkg-parsechangelog -l "$SOURCE/debian/changelog" -S Version | sed 's/-[^-]*$//')\"" "$info" ||
+  grep -q "<release version=\"$upstream\"" "$info" ||
     fail "$info: its release is not the package's upstream version"
 done
 note "desktop entries and metainfo valid"
