@@ -77,7 +77,7 @@ Bytes jpeg(const Canvas &canvas, int quality = 92);
 /// A Windows icon holding each canvas as a 32-bit image.
 Bytes ico(const std::vector<Canvas> &images);
 /// A PNG file: 8-bit RGB, or RGBA when alpha holds one value per pixel (row by row).
-/// Deflate's stored blocks keep it free of a compression library; icons are small.
+/// Through libpng with fixed settings and no time stamp: the same pixels give the same bytes.
 Bytes png(const Canvas &canvas, const std::vector<uint8_t> &alpha = {});
 /// A 16-bit mono PCM wave file.
 Bytes wav(const std::vector<int16_t> &samples, int sampleRate);
