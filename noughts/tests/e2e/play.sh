@@ -28,7 +28,7 @@ click_start() { xdotool mousemove $((X + 25)) $((Y + menu / 2)) click 1; }
 
 # One letter per cell, read where a nought's ring is red, a cross's ground is not white.
 board() {
-  local shot=$WORK/board.png out="" format="" r c px
+  local shot=$WORK/board.ppm out="" format="" r c px
   import -window root "$shot" || e2e_fail "screenshot failed"
   for r in 0 1 2; do
     for c in 0 1 2; do
