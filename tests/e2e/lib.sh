@@ -7,7 +7,12 @@
 E2E_POLL=${E2E_POLL:-0.05}
 E2E_TIMEOUT=${E2E_TIMEOUT:-30}
 
-e2e_fail() { echo "e2e: $*" >&2; [ -n "${DISPLAY:-}" ] && "$XWIN" list >&2; exit 1; }
+e2e_fail() {
+  echo "e2e: $*" >&2
+  [ -n "${DISPLAY:-}" ] && "$XWIN" list >&2
+  [ -s "${WORK:-}/app.log" ] && { echo "e2e: the program's output:" >&2; tail -20 "$WORK/app.log" >&2; }
+  exit 1
+}
 
 e2e_now_us() { echo "${EPOCHREALTIME/./}"; }
 
@@ -41,14 +46,28 @@ e2e_holds() {
   done
 }
 
+# A private Xvfb on a free display. A server whose display a client cannot reach (another
+# test's server on the same number may still be going away) is replaced by a new one.
 e2e_start_display() {
-  local fdfile
-  fdfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$fdfile" 2>/dev/null &
-  XVFB_PID=$!
-  e2e_until "$E2E_TIMEOUT" test -s "$fdfile" || e2e_fail "Xvfb did not start"
-  export DISPLAY=":$(head -n1 "$fdfile")"
-  rm -f "$fdfile"
+  local fdfile try
+  for try in 1 2 3 4 5; do
+    fdfile=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$fdfile" 2>"$fdfile.log" &
+    XVFB_PID=$!
+    e2e_until "$E2E_TIMEOUT" test -s "$fdfile" || { cat "$fdfile.log" >&2; e2e_fail "Xvfb did not start"; }
+    export DISPLAY=":$(head -n1 "$fdfile")"
+    if e2e_until 5 xdotool getdisplaygeometry >/dev/null 2>&1; then
+      rm -f "$fdfile" "$fdfile.log"
+      return
+    fi
+    echo "e2e: display $DISPLAY cannot be reached (try $try); Xvfb said:" >&2
+    cat "$fdfile.log" >&2
+    kill "$XVFB_PID" 2>/dev/null
+    wait "$XVFB_PID" 2>/dev/null
+    rm -f "$fdfile" "$fdfile.log"
+  done
+  unset DISPLAY
+  e2e_fail "no Xvfb display could be reached"
 }
 
 # A headless Weston with its own runtime folder, for the Wayland runs. Pixman renders, so
@@ -79,7 +98,8 @@ e2e_wayland_shot() {
 
 e2e_cleanup() {
   [ -n "${APP_PID:-}" ] && kill "$APP_PID" 2>/dev/null
-  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
+  # Waited for, so that its display number is free when the next test asks for one.
+  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
   [ -n "${WESTON_PID:-}" ] && kill "$WESTON_PID" 2>/dev/null
   [ -n "${WORK:-}" ] && rm -rf "$WORK"
   [ -n "${RUNTIME:-}" ] && rm -rf "$RUNTIME"
