@@ -67,6 +67,10 @@ private:
 
 using Bytes = std::vector<uint8_t>;
 
+// BMP, DIB, ICO and WAV are written here: each is a fixed header over raw rows or samples, and
+// the programs' files keep the exact header fields they were made with, which a library's
+// writer would choose for itself.
+
 /// A standard 24-bit bitmap file (file header, info header, bottom-up rows).
 Bytes bmp24(const Canvas &canvas);
 /// A device-independent bitmap without file header: info header, palette, indexed rows.
