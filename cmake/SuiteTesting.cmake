@@ -72,53 +72,47 @@ function(suite_fuzzer name)
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 900)
 endfunction()
 
-# _suite_e2e(<test name> <script> <script arguments...>): an end-to-end test of its own.
-function(_suite_e2e name script)
-  add_test(NAME ${name} COMMAND ${script} ${ARGN})
-  set_tests_properties(${name} PROPERTIES LABELS e2e TIMEOUT 300 ENVIRONMENT "LC_ALL=C.UTF-8")
+# suite_e2e_test(<target> CAPTION <text> [SCRIPT <file>])
+# suite_e2e_scale_test(<target> CAPTION <text>)
+# suite_e2e_wayland_test(<target> CAPTION <text>)
+# Start the program for real in a fresh working folder filled from its stage folder, with the
+# screenshots in e2e-shots/:
+#   e2e_<target>          under Xvfb: find the window, screenshot it, close it and expect a
+#                         clean exit; a SCRIPT replaces that walk (same arguments)
+#   e2e_scale_<target>    at QT_SCALE_FACTOR=2 on a 1280 x 1024 screen: each window with the
+#                         caption, and every other window open then, lies within the screen;
+#                         the window class is the program's name
+#   e2e_wayland_<target>  under a headless Weston: the window titled CAPTION is made and painted
+#                         with the desktop entry's app id, and SIGTERM ends the program cleanly
+function(suite_e2e_test target)
+  _suite_e2e(e2e ${target} ${ARGN})
+endfunction()
+function(suite_e2e_scale_test target)
+  _suite_e2e(scale ${target} ${ARGN})
+endfunction()
+function(suite_e2e_wayland_test target)
+  _suite_e2e(wayland ${target} ${ARGN})
 endfunction()
 
-# suite_e2e_test(<target> CAPTION <text> [SCRIPT <file>])
-# Starts the program for real under Xvfb in a fresh working folder filled from its stage folder.
-# A SCRIPT replaces the default walk (find the window, screenshot, close).
-function(suite_e2e_test target)
+function(_suite_e2e kind target)
   if(NOT BUILD_TESTING)
     return()
   endif()
   cmake_parse_arguments(ARG "" "CAPTION;SCRIPT" "" ${ARGN})
   suite_stage_dir(${target} stage)
-  set(script ${PROJECT_SOURCE_DIR}/tests/e2e/run_e2e.sh)
-  if(ARG_SCRIPT)
-    set(script ${ARG_SCRIPT})
+  set(script ${PROJECT_SOURCE_DIR}/tests/e2e/run_${kind}.sh)
+  set(name e2e_${kind}_${target})
+  set(xwin $<TARGET_FILE:xwin>)
+  if(kind STREQUAL "e2e")
+    set(name e2e_${target})
+    if(ARG_SCRIPT)
+      set(script ${ARG_SCRIPT})
+    endif()
+  elseif(kind STREQUAL "wayland")
+    set(xwin) # no X server there
   endif()
-  _suite_e2e(e2e_${target} ${script} $<TARGET_FILE:${target}> ${stage} "${ARG_CAPTION}"
-             $<TARGET_FILE:xwin> ${CMAKE_BINARY_DIR}/e2e-shots)
-endfunction()
-
-# suite_e2e_scale_test(<target> CAPTION <text>)
-# The program at QT_SCALE_FACTOR=2 on a 1280 x 1024 screen: each window with the caption, and
-# every other window open then, must lie within the screen; the window class must be the
-# program's name.
-function(suite_e2e_scale_test target)
-  if(NOT BUILD_TESTING)
-    return()
-  endif()
-  cmake_parse_arguments(ARG "" "CAPTION" "" ${ARGN})
-  suite_stage_dir(${target} stage)
-  _suite_e2e(e2e_scale_${target} ${PROJECT_SOURCE_DIR}/tests/e2e/run_scale.sh
-             $<TARGET_FILE:${target}> ${stage} "${ARG_CAPTION}" $<TARGET_FILE:xwin>
-             ${CMAKE_BINARY_DIR}/e2e-shots)
-endfunction()
-
-# suite_e2e_wayland_test(<target> CAPTION <text>)
-# The program under a headless Weston on the Wayland platform: its window titled CAPTION is
-# made and painted with the desktop entry's app id, and SIGTERM ends the program cleanly.
-function(suite_e2e_wayland_test target)
-  if(NOT BUILD_TESTING)
-    return()
-  endif()
-  cmake_parse_arguments(ARG "" "CAPTION" "" ${ARGN})
-  suite_stage_dir(${target} stage)
-  _suite_e2e(e2e_wayland_${target} ${PROJECT_SOURCE_DIR}/tests/e2e/run_wayland.sh
-             $<TARGET_FILE:${target}> ${stage} "${ARG_CAPTION}" ${CMAKE_BINARY_DIR}/e2e-shots)
+  add_test(NAME ${name}
+    COMMAND ${script} $<TARGET_FILE:${target}> ${stage} "${ARG_CAPTION}" ${xwin}
+            ${CMAKE_BINARY_DIR}/e2e-shots)
+  set_tests_properties(${name} PROPERTIES LABELS e2e TIMEOUT 300 ENVIRONMENT "LC_ALL=C.UTF-8")
 endfunction()

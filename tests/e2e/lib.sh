@@ -1,18 +1,73 @@
 # Shared steps of the end-to-end scripts: a private Xvfb, a fresh working folder filled from
 # the program's stage folder, the program started there, and checks on its windows.
 # The caller sets PROGRAM STAGE XWIN SHOTS and a NAME for files.
+# Nothing waits a fixed time: every step waits for its condition, looking again every
+# E2E_POLL seconds, and gives up after E2E_TIMEOUT seconds (generous: the machine may be busy).
 
-e2e_fail() { echo "e2e: $*" >&2; [ -n "${DISPLAY:-}" ] && "$XWIN" list >&2; exit 1; }
+E2E_POLL=${E2E_POLL:-0.05}
+E2E_TIMEOUT=${E2E_TIMEOUT:-30}
 
+e2e_fail() {
+  echo "e2e: $*" >&2
+  [ -n "${DISPLAY:-}" ] && "$XWIN" list >&2
+  [ -s "${WORK:-}/app.log" ] && { echo "e2e: the program's output:" >&2; tail -20 "$WORK/app.log" >&2; }
+  exit 1
+}
+
+e2e_now_us() { echo "${EPOCHREALTIME/./}"; }
+
+# e2e_until <seconds> <command...>: runs the command until it succeeds (status 0) or the
+# seconds are over (status 1); it runs at least once.
+e2e_until() {
+  local deadline
+  deadline=$(($(e2e_now_us) + $(awk -v s="$1" 'BEGIN { printf "%d", s * 1e6 }')))
+  shift
+  until "$@"; do
+    [ "$(e2e_now_us)" -lt "$deadline" ] || return 1
+    sleep "$E2E_POLL"
+  done
+}
+
+e2e_not() { ! "$@"; }
+
+# e2e_await <command...>: waits at most E2E_TIMEOUT seconds for the command to succeed; the
+# caller's own check then tells what did not come.
+e2e_await() { e2e_until "$E2E_TIMEOUT" "$@" || :; }
+
+# e2e_holds <seconds> <command...>: the command succeeds all through the seconds. For the
+# checks that something does not happen; a slow machine can only make them miss a fault.
+e2e_holds() {
+  local deadline
+  deadline=$(($(e2e_now_us) + $(awk -v s="$1" 'BEGIN { printf "%d", s * 1e6 }')))
+  shift
+  while [ "$(e2e_now_us)" -lt "$deadline" ]; do
+    "$@" || return 1
+    sleep "$E2E_POLL"
+  done
+}
+
+# A private Xvfb on a free display. A server whose display a client cannot reach (another
+# test's server on the same number may still be going away) is replaced by a new one.
 e2e_start_display() {
-  local fdfile
-  fdfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$fdfile" 2>/dev/null &
-  XVFB_PID=$!
-  for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.1; done
-  [ -s "$fdfile" ] || e2e_fail "Xvfb did not start"
-  export DISPLAY=":$(head -n1 "$fdfile")"
-  rm -f "$fdfile"
+  local fdfile try
+  for try in 1 2 3 4 5; do
+    fdfile=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$fdfile" 2>"$fdfile.log" &
+    XVFB_PID=$!
+    e2e_until "$E2E_TIMEOUT" test -s "$fdfile" || { cat "$fdfile.log" >&2; e2e_fail "Xvfb did not start"; }
+    export DISPLAY=":$(head -n1 "$fdfile")"
+    if e2e_until 5 xdotool getdisplaygeometry >/dev/null 2>&1; then
+      rm -f "$fdfile" "$fdfile.log"
+      return
+    fi
+    echo "e2e: display $DISPLAY cannot be reached (try $try); Xvfb said:" >&2
+    cat "$fdfile.log" >&2
+    kill "$XVFB_PID" 2>/dev/null
+    wait "$XVFB_PID" 2>/dev/null
+    rm -f "$fdfile" "$fdfile.log"
+  done
+  unset DISPLAY
+  e2e_fail "no Xvfb display could be reached"
 }
 
 # A headless Weston with its own runtime folder, for the Wayland runs. Pixman renders, so
@@ -24,8 +79,7 @@ e2e_start_wayland() {
   weston --backend=headless-backend.so --use-pixman --socket=wayland-e2e --idle-time=0 \
     --debug --width=1280 --height=1024 >"$RUNTIME/weston.log" 2>&1 &
   WESTON_PID=$!
-  for _ in $(seq 100); do [ -S "$RUNTIME/wayland-e2e" ] && break; sleep 0.1; done
-  [ -S "$RUNTIME/wayland-e2e" ] || { cat "$RUNTIME/weston.log" >&2; e2e_fail "weston did not start"; }
+  e2e_until "$E2E_TIMEOUT" test -S "$RUNTIME/wayland-e2e" || { cat "$RUNTIME/weston.log" >&2; e2e_fail "weston did not start"; }
   export WAYLAND_DISPLAY=wayland-e2e QT_QPA_PLATFORM=wayland
   unset DISPLAY
 }
@@ -44,7 +98,8 @@ e2e_wayland_shot() {
 
 e2e_cleanup() {
   [ -n "${APP_PID:-}" ] && kill "$APP_PID" 2>/dev/null
-  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
+  # Waited for, so that its display number is free when the next test asks for one.
+  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
   [ -n "${WESTON_PID:-}" ] && kill "$WESTON_PID" 2>/dev/null
   [ -n "${WORK:-}" ] && rm -rf "$WORK"
   [ -n "${RUNTIME:-}" ] && rm -rf "$RUNTIME"
@@ -61,16 +116,52 @@ e2e_launch() {
 
 # e2e_window <caption> [seconds]: prints the window id once it is on screen.
 e2e_window() {
-  "$XWIN" find "$1" "${2:-20}" || e2e_fail "no window captioned \"$1\" appeared"
+  "$XWIN" find "$1" "${2:-$E2E_TIMEOUT}" || e2e_fail "no window captioned \"$1\" appeared"
 }
 
-# e2e_shot <window id> <file name>: a screenshot that must show more than one colour.
+# e2e_mapped <window id>: whether the window is on screen.
+e2e_mapped() {
+  "$XWIN" list | awk -v id="$1" '$1 == id && $3 == 1 { found = 1 } END { exit !found }'
+}
+
+# e2e_gone <window id> [seconds]: waits until the window has left the screen.
+e2e_gone() {
+  e2e_until "${2:-$E2E_TIMEOUT}" e2e_not e2e_mapped "$1"
+}
+
+# e2e_settled <window id>: waits until the window's place and size have stayed the same for a
+# second, as a window that places or maximises itself after it is shown has then done.
+e2e_settled() {
+  e2e_until "$E2E_TIMEOUT" e2e_steady_geometry "$1" || e2e_fail "window $1 kept moving"
+}
+e2e_steady_geometry() {
+  local first
+  first=$("$XWIN" geometry "$1") && e2e_holds 1 e2e_geometry_is "$1" "$first"
+}
+e2e_geometry_is() { [ "$("$XWIN" geometry "$1")" = "$2" ]; }
+
+# e2e_painted <window id> <file>: a screenshot of the window into the file once it shows more
+# than one colour and two shots in a row agree, so that a paint under way is not taken.
+e2e_painted() {
+  local last="${2%.png}.last.png"
+  import -window "$1" "$last" 2>/dev/null || return 1
+  import -window "$1" "$2" 2>/dev/null || return 1
+  [ "$(convert "$2" -format '%k' info:)" -gt 1 ] && compare -metric AE "$last" "$2" null: 2>/dev/null
+  local same=$?
+  rm -f "$last"
+  return $same
+}
+
+# e2e_shot <window id> <file name>: a settled screenshot that must show more than one colour.
 e2e_shot() {
   local file="$SHOTS/$2.png" colours
-  sleep 0.5 # let the first paint land
-  import -window "$1" "$file" || e2e_fail "screenshot of $1 failed"
+  e2e_until "$E2E_TIMEOUT" e2e_painted "$1" "$file" || {
+    [ -f "$file" ] || e2e_fail "screenshot of $1 failed"
+    colours=$(convert "$file" -format '%k' info:)
+    [ "$colours" -gt 1 ] || e2e_fail "window $1 is blank ($colours colour) in $file"
+    e2e_fail "window $1 kept changing for $E2E_TIMEOUT s"
+  }
   colours=$(convert "$file" -format '%k' info:)
-  [ "$colours" -gt 1 ] || e2e_fail "window $1 is blank ($colours colour) in $file"
   echo "e2e: $2: $colours colours in $file"
 }
 
@@ -85,11 +176,7 @@ e2e_running() {
 # e2e_expect_exit [seconds]: the program must end by itself with status 0.
 e2e_expect_exit() {
   local status
-  for _ in $(seq $((${1:-10} * 10))); do
-    e2e_running || break
-    sleep 0.1
-  done
-  e2e_running && e2e_fail "the program did not end"
+  e2e_until "${1:-$E2E_TIMEOUT}" e2e_not e2e_running || e2e_fail "the program did not end"
   wait "$APP_PID"; status=$?
   APP_PID=
   if [ "$status" -ne 0 ]; then

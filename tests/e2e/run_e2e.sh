@@ -11,5 +11,5 @@ e2e_launch
 id=$(e2e_window "$CAPTION") || exit 1
 e2e_shot "$id" "$(basename "$PROGRAM")"
 "$XWIN" close "$id"
-e2e_expect_exit 10
+e2e_expect_exit
 echo "e2e: $(basename "$PROGRAM") passed"

@@ -9,13 +9,14 @@ PROGRAM=$1 STAGE=$2 CAPTION=$3 XWIN=$4 SHOTS=$5
 NAME=$(basename "$PROGRAM")
 . "$(dirname "$0")/lib.sh"
 trap e2e_cleanup EXIT
+e2e_closed() { ! e2e_running || ! e2e_mapped "$1"; } # <window id>
 export QT_SCALE_FACTOR=${E2E_SCALE:-2}
 e2e_start_display
 e2e_launch
 n=0
-while id=$("$XWIN" find "$CAPTION" 20); do
+while id=$("$XWIN" find "$CAPTION" "$E2E_TIMEOUT"); do
   n=$((n + 1))
-  sleep 1.5 # windows that place or maximise themselves do it after they are shown
+  e2e_settled "$id"
   class=$("$XWIN" class "$id" | sed -n 2p)
   [ "$class" = "$NAME" ] || e2e_fail "window class \"$class\", expected \"$NAME\""
   e2e_shot "$id" "$NAME-scale$QT_SCALE_FACTOR-$n"
@@ -23,14 +24,10 @@ while id=$("$XWIN" find "$CAPTION" 20); do
     [ "$mapped" = 1 ] && [ "$pid" = "$APP_PID" ] && e2e_within_screen "$other"
   done < <("$XWIN" list)
   "$XWIN" close "$id"
-  for _ in $(seq 30); do
-    e2e_running || break
-    "$XWIN" list | awk -v id="$id" '$1 == id && $3 == 1 { found = 1 } END { exit !found }' || break
-    sleep 0.1
-  done
+  e2e_until "$E2E_TIMEOUT" e2e_closed "$id" || e2e_fail "window $id stayed open"
   e2e_running || break
   [ "$n" -lt 5 ] || e2e_fail "still windows captioned \"$CAPTION\" after closing five"
 done
 [ "$n" -gt 0 ] || e2e_fail "no window captioned \"$CAPTION\" appeared"
-e2e_expect_exit 10
+e2e_expect_exit
 echo "e2e: $NAME at scale $QT_SCALE_FACTOR passed ($n windows)"

@@ -15,20 +15,16 @@ export WAYLAND_DEBUG=client
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
 e2e_launch
 log=$WORK/app.log
-found=
-for _ in $(seq 200); do
-  grep -qF "set_title(\"$CAPTION\")" "$log" && grep -q 'wl_surface@[0-9]*\.attach' "$log" && { found=1; break; }
-  e2e_running || break
-  sleep 0.1
-done
-[ -n "$found" ] || { tail -20 "$log" >&2; e2e_fail "no Wayland window titled \"$CAPTION\" was painted"; }
+painted() { grep -qF "set_title(\"$CAPTION\")" "$log" && grep -q 'wl_surface@[0-9]*\.attach' "$log"; }
+painted_or_ended() { painted || ! e2e_running; }
+e2e_until "$E2E_TIMEOUT" painted_or_ended
+painted || { tail -20 "$log" >&2; e2e_fail "no Wayland window titled \"$CAPTION\" was painted"; }
 grep -qF "set_app_id(\"org.vandrel.$NAME\")" "$log" || e2e_fail "app id is not org.vandrel.$NAME"
-sleep 1
-e2e_running || e2e_fail "the program ended by itself"
+e2e_holds 1 e2e_running || e2e_fail "the program ended by itself"
 mkdir -p "$SHOTS"
 e2e_wayland_shot "$NAME-wayland"
 kill -TERM "$APP_PID"
-e2e_expect_exit 10
+e2e_expect_exit
 # Requests are logged with "->"; an error event or a broken connection comes without.
 if grep -iE 'protocol error|wl_display@1\.error|connection broke' "$log" | grep -qv -- '-> '; then
   e2e_fail "Wayland error in the log"

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include <jpeglib.h>
+#include <png.h>
 
 namespace artkit {
 namespace {
@@ -372,37 +373,10 @@ void save(const std::string &path, const Bytes &bytes)
 namespace artkit {
 namespace {
 
-uint32_t crc32(const uint8_t *data, size_t size, uint32_t crc = 0)
+void appendPng(png_structp writer, png_bytep data, size_t size)
 {
-    static const auto table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    crc = ~crc;
-    for (size_t i = 0; i < size; ++i)
-        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
-
-void putBe32(Bytes &out, uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(uint8_t(value >> shift));
-}
-
-void chunk(Bytes &out, const char *type, const Bytes &body)
-{
-    putBe32(out, uint32_t(body.size()));
-    Bytes typed(type, type + 4);
-    typed.insert(typed.end(), body.begin(), body.end());
-    out.insert(out.end(), typed.begin(), typed.end());
-    putBe32(out, crc32(typed.data(), typed.size()));
+    auto *out = static_cast<Bytes *>(png_get_io_ptr(writer));
+    out->insert(out->end(), data, data + size);
 }
 
 } // namespace
@@ -410,43 +384,40 @@ void chunk(Bytes &out, const char *type, const Bytes &body)
 Bytes png(const Canvas &canvas, const std::vector<uint8_t> &alpha)
 {
     const bool rgba = alpha.size() == size_t(canvas.width()) * size_t(canvas.height());
-    Bytes raw;
-    for (int y = 0; y < canvas.height(); ++y) {
-        raw.push_back(0); // no filter
+    const size_t channels = rgba ? 4 : 3;
+    std::vector<uint8_t> raw;
+    raw.reserve(size_t(canvas.width()) * size_t(canvas.height()) * channels);
+    for (int y = 0; y < canvas.height(); ++y)
         for (int x = 0; x < canvas.width(); ++x) {
             const Rgb c = canvas.at(x, y);
             raw.insert(raw.end(), {c.r, c.g, c.b});
             if (rgba)
                 raw.push_back(alpha[size_t(y) * size_t(canvas.width()) + size_t(x)]);
         }
-    }
-    // zlib stream of stored blocks, with its Adler-32.
-    Bytes z{0x78, 0x01};
-    for (size_t at = 0; at < raw.size() || at == 0;) {
-        const size_t n = std::min<size_t>(65535, raw.size() - at);
-        const bool last = at + n == raw.size();
-        z.push_back(last ? 1 : 0);
-        z.insert(z.end(), {uint8_t(n), uint8_t(n >> 8), uint8_t(~n), uint8_t(~n >> 8)});
-        z.insert(z.end(), raw.begin() + long(at), raw.begin() + long(at + n));
-        at += n;
-        if (last)
-            break;
-    }
-    uint32_t a = 1, b = 0;
-    for (uint8_t byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    putBe32(z, (b << 16) | a);
 
-    Bytes out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    Bytes header;
-    putBe32(header, uint32_t(canvas.width()));
-    putBe32(header, uint32_t(canvas.height()));
-    header.insert(header.end(), {8, uint8_t(rgba ? 6 : 2), 0, 0, 0});
-    chunk(out, "IHDR", header);
-    chunk(out, "IDAT", z);
-    chunk(out, "IEND", {});
+    std::vector<png_bytep> rows(size_t(canvas.height()));
+    for (size_t y = 0; y < rows.size(); ++y)
+        rows[y] = raw.data() + y * size_t(canvas.width()) * channels;
+
+    // libpng writes no time or text chunk unless asked, so the bytes depend on the pixels
+    // alone; the compression settings are fixed for the same reason. Its errors come back
+    // through longjmp (after printing their reason), as its C interface prescribes.
+    Bytes out;
+    png_structp writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = writer ? png_create_info_struct(writer) : nullptr;
+    if (!info || setjmp(png_jmpbuf(writer))) {
+        png_destroy_write_struct(&writer, &info);
+        throw std::runtime_error("cannot encode a PNG picture");
+    }
+    png_set_write_fn(writer, &out, appendPng, [](png_structp) {});
+    png_set_IHDR(writer, info, png_uint_32(canvas.width()), png_uint_32(canvas.height()), 8,
+                 rgba ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(writer, 9);
+    png_set_filter(writer, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+    png_set_rows(writer, info, rows.data());
+    png_write_png(writer, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&writer, &info);
     return out;
 }
 

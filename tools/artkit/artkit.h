@@ -67,6 +67,10 @@ private:
 
 using Bytes = std::vector<uint8_t>;
 
+// BMP, DIB, ICO and WAV are written here: each is a fixed header over raw rows or samples, and
+// the programs' files keep the exact header fields they were made with, which a library's
+// writer would choose for itself.
+
 /// A standard 24-bit bitmap file (file header, info header, bottom-up rows).
 Bytes bmp24(const Canvas &canvas);
 /// A device-independent bitmap without file header: info header, palette, indexed rows.
@@ -77,7 +81,7 @@ Bytes jpeg(const Canvas &canvas, int quality = 92);
 /// A Windows icon holding each canvas as a 32-bit image.
 Bytes ico(const std::vector<Canvas> &images);
 /// A PNG file: 8-bit RGB, or RGBA when alpha holds one value per pixel (row by row).
-/// Deflate's stored blocks keep it free of a compression library; icons are small.
+/// Through libpng with fixed settings and no time stamp: the same pixels give the same bytes.
 Bytes png(const Canvas &canvas, const std::vector<uint8_t> &alpha = {});
 /// A 16-bit mono PCM wave file.
 Bytes wav(const std::vector<int16_t> &samples, int sampleRate);

@@ -10,7 +10,7 @@ board_locate() {
   [ "$menu" -gt 0 ] || e2e_fail "no menu bar above the board"
 }
 
-click_client() { xdotool mousemove $((X + $1)) $((Y + menu + $2)) click 1; sleep 0.2; }
+click_client() { xdotool mousemove $((X + $1)) $((Y + menu + $2)) click 1; }
 pixel() { e2e_pixel "$1" $((X + $2)) $((Y + menu + $3)); } # <shot> <client x> <client y>
 red() { local r g b; IFS=, read -r r g b <<<"$1"; [ "$r" -gt 140 ] && [ "$g" -lt 90 ] && [ "$b" -lt 90 ]; }
 
@@ -18,9 +18,12 @@ red() { local r g b; IFS=, read -r r g b <<<"$1"; [ "$r" -gt 140 ] && [ "$g" -lt
 counters=(232,104 320,104 416,104 272,272 376,272)
 segments=(12,4 17,8 17,17 12,20 7,17 7,8 12,12)
 declare -A digit_of=([abcdef]=0 [bc]=1 [abdeg]=2 [abcdg]=3 [bcfg]=4 [acdfg]=5)
+# snap: a screenshot into $WORK/screen.ppm for the readers below (a PPM is quick to write).
+snap() { import -window root "$WORK/screen.ppm" || e2e_fail "screenshot failed"; }
+# read_counts [-]: the five digits, from a new screenshot or with "-" from the last one.
 read_counts() {
-  local shot=$WORK/board.png format="" out="" k s i=0 seen
-  import -window root "$shot" || e2e_fail "screenshot failed"
+  local shot=$WORK/screen.ppm format="" out="" k s i=0 seen
+  [ "${1:-}" = - ] || snap
   for k in "${counters[@]}"; do
     for s in 0 1 2 3 4 5 6; do
       local at="$((X + ${k%,*} + ${segments[s]%,*})),$((Y + menu + ${k#*,} + ${segments[s]#*,}))"
@@ -40,23 +43,44 @@ read_counts() {
   done
   echo "$out"
 }
-winner_shown() { # the winner label's sky-blue ground
-  import -window root "$WORK/wine.png"
-  [ "$(pixel "$WORK/wine.png" 172 380)" = "166,202,240" ]
+# Whether "Ходить" is enabled in the last screenshot: its caption is dark then, light grey
+# while the computer plays.
+move_enabled() {
+  convert "$WORK/screen.ppm" -crop 40x12+$((X + 112))+$((Y + menu + 366)) +repage -colorspace gray \
+    -format '%[fx:minima]' info: | awk '{ exit !($1 < 0.3) }'
+}
+boxes_up() { [ "$(e2e_count_windows "$CAPTION")" -ge 2 ]; }
+# The move came back: a box, the winner, or the counters changed with player 1 to move again.
+moved() { # <counters before>
+  local counts
+  boxes_up && return
+  snap
+  winner_shown - || { counts=$(read_counts - 2>/dev/null) && [ "$counts" != "$1" ] && move_enabled; }
+}
+opened() { local counts; snap && counts=$(read_counts - 2>/dev/null) && [ "$counts" != 55555 ] && move_enabled; }
+winner_shown() { # [-]: the winner label's sky-blue ground
+  [ "${1:-}" = - ] || snap
+  [ "$(pixel "$WORK/screen.ppm" 172 380)" = "166,202,240" ]
 }
 type_field() { # <client x> <client y> <text>
   click_client "$1" "$2"
   xdotool key End BackSpace
-  [ -n "$3" ] && xdotool type "$3"
-  sleep 0.1
+  [ -z "$3" ] || xdotool type "$3"
 }
-move() { type_field 76 146 "$1"; type_field 76 210 "$2"; click_client 132 372; sleep 0.5; }
+move() {
+  local before
+  before=$(read_counts)
+  type_field 76 146 "$1"
+  type_field 76 210 "$2"
+  click_client 132 372
+  e2e_await moved "$before"
+}
 
 # "Игра" with the mouse, then "Новая" with the keyboard.
 new_game() {
   click_client 20 $((-menu / 2))
   xdotool key Down Return
-  sleep 0.8
+  e2e_await opened
 }
 
 # Takes one match from the first filled box each turn, until the winner is announced;

@@ -28,7 +28,7 @@ rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
 # measure <state>: CPU share and wake-ups over the quiet stretch, and the resident set.
 measure() {
   local n0 s0 t0 n1 s1 t1
-  sleep 2 # let paints and the one-shot steps settle
+  sleep 2 # part of the measure: paints and the one-shot steps settle before the quiet stretch
   n0=$(nanos "$APP_PID") s0=$(switches "$APP_PID") t0=$(date +%s.%N)
   sleep "$SECONDS_IDLE"
   n1=$(nanos "$APP_PID") s1=$(switches "$APP_PID") t1=$(date +%s.%N)
@@ -49,7 +49,7 @@ for run in $(seq "$RUNS"); do
   "$BARE" >/dev/null 2>&1 &
   bare_pid=$!
   "$XWIN" find "bare window" 20 >/dev/null || e2e_fail "the bare window did not appear"
-  sleep 2
+  sleep 2 # part of the measure, as for tarvichi below
   echo "bare rss $(rss_kb "$bare_pid")" | tee -a "$RESULTS"
   kill "$bare_pid"; wait "$bare_pid" 2>/dev/null
 

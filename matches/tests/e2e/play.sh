@@ -28,12 +28,13 @@ compare -metric AE "$SHOTS/tarvichi-start.png" "$SHOTS/tarvichi-opened.png" null
 
 # A count field emptied is refused in the error report; the game goes on after it.
 move 1 ""
-sleep 0.5
 [ "$(boxes)" -eq 2 ] || e2e_fail "no error box for an empty count"
 import -window root "$SHOTS/tarvichi-refused.png"
 xdotool key Return
-sleep 0.5
+e2e_await e2e_not boxes_up
 [ "$(boxes)" -eq 1 ] || e2e_fail "the error box did not close"
+# The box covered part of the board, which is painted again once it is gone.
+e2e_await eval '[ "$(read_counts 2>/dev/null)" = "$opened" ]'
 [ "$(read_counts)" = "$opened" ] || e2e_fail "a refused move changed the counters"
 
 # Take one match from the first filled box each turn, until the winner is announced.
@@ -42,5 +43,5 @@ e2e_shot "$id" tarvichi-end
 echo "e2e: tarvichi: game over after $moves moves of player 1"
 
 "$XWIN" close "$id"
-e2e_expect_exit 10
+e2e_expect_exit
 echo "e2e: tarvichi passed"

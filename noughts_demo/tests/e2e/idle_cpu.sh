@@ -17,10 +17,10 @@ shares=()
 for run in $(seq "$RUNS"); do
   e2e_launch
   splash=$(e2e_window "Приветствие") || exit 1
-  sleep 0.5
+  e2e_until "$E2E_TIMEOUT" e2e_painted "$splash" "$SHOTS/splash.png" || e2e_fail "the splash was not painted"
   xdotool mousemove --window "$splash" 12 300 click 1
   e2e_window "Гридаль v0.69 demo" >/dev/null || exit 1
-  sleep 1 # let start-up settle
+  sleep 1 # part of the measure: start-up settles before the quiet stretch
   before=$(cpu_ticks "$APP_PID")
   sleep "$SECONDS_IDLE"
   after=$(cpu_ticks "$APP_PID")

@@ -28,16 +28,13 @@ mkdir -p "$SHOTS"
 APP_PID=$!
 
 # Dismiss the start-up box (no sound device) and wait for the main window.
-for _ in $(seq 100); do
-  ids=$("$XWIN" list | awk -v pid="$APP_PID" '$2 == pid && $3 == 1 {print $1}')
-  [ -n "$ids" ] && break
-  sleep 0.1
-done
+shown() { ids=$("$XWIN" list | awk -v pid="$APP_PID" '$2 == pid && $3 == 1 {print $1}'); [ -n "$ids" ]; }
+e2e_until "$E2E_TIMEOUT" shown || e2e_fail "Dialmir showed no window"
 for id in $ids; do
   width=$(xdotool getwindowgeometry --shell "$id" | sed -n 's/^WIDTH=//p')
   [ "${width:-0}" -lt 800 ] && "$XWIN" close "$id"
 done
-sleep 3 # let start-up and the first paints settle
+sleep 3 # part of the measure: start-up and the first paints settle before the quiet stretch
 
 # utime + stime in clock ticks, and the finer run time of all threads in nanoseconds.
 ticks() { awk '{print $14 + $15}' "/proc/$APP_PID/stat"; }
