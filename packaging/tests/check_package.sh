@@ -23,15 +23,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# within <seconds> <command...>: runs the command until it succeeds, at most that long.
-within() {
-  local limit=$(($(date +%s) + $1))
-  shift
-  until "$@"; do
-    [ "$(date +%s)" -lt "$limit" ] || return 1
-    sleep 0.1
-  done
-}
+# The e2e library's waits: each on its condition, with a time-out.
+XWIN=$SOURCE/tests/e2e/xwin
+source "$SOURCE/tests/e2e/lib.sh"
+within() { e2e_until "$@"; }
 
 # The packages, without the debug symbols (-dbgsym), which hold only build-id files.
 mapfile -t DEBS < <(sed -n '/^Files:/,/^[^ ]/s/^ .* \([^ ]*\.deb\)$/\1/p' "$CHANGES" | grep -v -- '-dbgsym_')
@@ -197,17 +192,7 @@ within 30 eval '[ -z "$(xdotool search --onlyvisible --name "^Dialmir v 4.0\$" |
 main=$(window "Dialmir v 4.0") || fail "Dialmir: no main window"
 # Without a window manager Dialmir gives itself the whole screen a moment after it shows:
 # a click before that lands nowhere. Wait until its frame has kept its place for a second.
-geometry() { xwininfo -id "$main" 2>/dev/null | grep -- '-geometry'; }
-still() {
-  local first n=0
-  first=$(geometry) || return 1
-  while [ $n -lt 10 ]; do
-    [ "$(geometry)" = "$first" ] || return 1
-    n=$((n + 1))
-    sleep 0.1
-  done
-}
-within 30 still || fail "Dialmir's window never kept its place"
+within 30 e2e_steady_geometry "$main" || fail "Dialmir's window never kept its place"
 within 30 settled "$main" || fail "Dialmir never settled"
 changed() { [ "$(shot "$main")" != "$1" ]; }
 click() { # <x> <y>: a click that changes what the window shows
