@@ -32,3 +32,13 @@ endfunction()
 function(suite_stage_dir program out_var)
   set(${out_var} ${CMAKE_BINARY_DIR}/stage/${program} PARENT_SCOPE)
 endfunction()
+
+# suite_export_headers(<target> <name>): the target's users spell its headers "<name>/...".
+# They get a folder holding only a link of that name to this source folder, not the project's
+# root, so that nothing can include another program's files.
+function(suite_export_headers target name)
+  set(root ${CMAKE_BINARY_DIR}/include/${target})
+  file(MAKE_DIRECTORY ${root})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${name} SYMBOLIC)
+  target_include_directories(${target} PUBLIC ${root})
+endfunction()
