@@ -27,9 +27,10 @@ namespace noughts_demo {
 class TForm1 : public QWidget, private GameWindow {
     Q_OBJECT
 public:
-    TForm1(desktop::Desktop &desktop, QWidget *splash = nullptr,
-           std::unique_ptr<RandomSource> random = std::make_unique<MersenneRandom>(),
-           Clock clock = systemClock(), QWidget *parent = nullptr);
+    /// The computer draws from random, reseeded from clock (the high-resolution counter);
+    /// random must outlive the window. Closing the window closes splash.
+    TForm1(desktop::Desktop &desktop, QWidget *splash, common::RandomSource &random,
+           common::Clock clock, QWidget *parent = nullptr);
     ~TForm1() override;
 
     void FormCreate();
@@ -78,15 +79,14 @@ private:
     void wakeEndWatch();
     void loadPicture(int cell, const QString &file, TSpeedButton::Mark fallback);
 
-    void armTimer(GameTimer timer) override;
-    void disarmTimer(GameTimer timer) override;
-    void showResult(GameResult result) override;
+    void enableTimer(GameTimer timer) override;
+    void disableTimer(GameTimer timer) override;
+    void setLabelText(GameResult result) override;
     QTimer *timerOf(GameTimer timer) const;
 
     std::unique_ptr<Ui::TForm1> m_ui;
     desktop::Desktop &m_desktop;
     QWidget *m_splash;
-    std::unique_ptr<RandomSource> m_random;
     TDemoGame m_game;
     std::array<TSpeedButton *, kCellCount> m_cellButtons{};
     // Pictures already reported as unreadable, so that each failure is told once.
