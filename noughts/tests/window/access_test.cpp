@@ -7,7 +7,7 @@
 #include "desktop/fakedesktop.h"
 
 #include "controls.h"
-#include "tests/model/boards.h"
+#include "../model/boards.h"
 
 #include <QAccessible>
 #include <QApplication>

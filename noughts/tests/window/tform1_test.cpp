@@ -3,7 +3,7 @@
 #include "ui/tform2.h"
 
 #include "controls.h"
-#include "tests/model/boards.h"
+#include "../model/boards.h"
 
 #include "desktop/fakedesktop.h"
 
