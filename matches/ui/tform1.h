@@ -41,14 +41,14 @@ public:
 
     void FormCreate();
 
-    void N4Click();
-    void N9Click();
-    void N5Click();
-    void N6Click();
-    void N7Click();
-    void N8Click();
-    void HodClick();
-    void Hod2Click();
+    void N4Click();   // menu item "Новая"
+    void N9Click();   // menu item "Закончить"
+    void N5Click();   // menu item "Выйти"
+    void N6Click();   // menu item "Параметры"
+    void N7Click();   // menu item "Справка"
+    void N8Click();   // menu item "О программе"
+    void HodClick();  // player 1's button "Ходить"
+    void Hod2Click(); // player 2's button "Ходить"
 
     void KurTimer();
     void StaTimer();

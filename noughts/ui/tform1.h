@@ -41,13 +41,13 @@ public:
     void FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     /// Space or Enter on the board's focus frame: the same rules as a click on the cell.
     void ClientAreaPlay(Cell cell);
-    void N1Click();
-    void N3Click();
-    void N4Click();
-    void N6Click();
-    void N7Click();
-    void N9Click();
-    void N10Click();
+    void N1Click();  // menu bar command "СТАРТ" / "СТОП"
+    void N3Click();  // menu item "Против компьютера"
+    void N4Click();  // menu item "Два игрока"
+    void N6Click();  // menu item "Нолики"
+    void N7Click();  // menu item "Крестики"
+    void N9Click();  // menu item "Правила"
+    void N10Click(); // menu item "О программе"
 
     /// Moves the shown window's frame to its designed place.
     void placeAsDesigned();

@@ -36,24 +36,24 @@ public:
     void FormCreate();
     void FormClose();
 
-    void SpeedButton1Click();
-    void SpeedButton2Click();
-    void SpeedButton3Click();
-    void SpeedButton4Click();
-    void SpeedButton5Click();
-    void SpeedButton6Click();
-    void SpeedButton7Click();
-    void SpeedButton8Click();
-    void SpeedButton9Click();
+    void SpeedButton1Click(); // the picture button of the top left cell
+    void SpeedButton2Click(); // the picture button of the top right cell
+    void SpeedButton3Click(); // the picture button of the top middle cell
+    void SpeedButton4Click(); // the picture button of the middle left cell
+    void SpeedButton5Click(); // the picture button of the centre cell
+    void SpeedButton6Click(); // the picture button of the middle right cell
+    void SpeedButton7Click(); // the picture button of the bottom left cell
+    void SpeedButton8Click(); // the picture button of the bottom middle cell
+    void SpeedButton9Click(); // the picture button of the bottom right cell
 
     void Timer1Timer();
     void Timer2Timer();
     void Timer3Timer();
 
-    void Button1Click();
-    void Button2Click();
-    void Label1Click();
-    void Label3Click();
+    void Button1Click(); // button "&Заново"
+    void Button2Click(); // button "&Выход"
+    void Label1Click();  // link label "Сайт: …"
+    void Label3Click();  // link label "e-mail: …"
 
     TDemoGame &game() { return m_game; }
     /// The button that serves a cell (the top row's middle and right buttons are
