@@ -15,7 +15,6 @@ namespace noughts {
 namespace {
 
 using testing::cellsOf;
-using testing::RecordingWindow;
 using testing::ScriptedRandom;
 using testing::setCells;
 
@@ -39,7 +38,7 @@ TEST_P(ComputerMoveTest, PlacesOneMarkAndHandsTheTurnToTheHuman)
     const MoveCase &c = GetParam();
     ScriptedRandom random;
     random.draws.assign(c.draws.begin(), c.draws.end());
-    RecordingWindow window;
+    testing::RecordingWindow window;
     TGame game{window, random, [] { return std::int64_t{42}; }};
     game.HumanSide = c.humanSide;
     game.State = kRunning;
@@ -89,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ComputerMoveSeeding, StoppedGameReseedsButMakesNoMoveAndKeepsTheTurn)
 {
     ScriptedRandom random;
-    RecordingWindow window;
+    testing::RecordingWindow window;
     TGame game{window, random, [] { return std::int64_t{7}; }};
     game.ClearBoard();
     game.State = kStopped;
@@ -104,7 +103,7 @@ TEST(ComputerMoveSeeding, EveryCallReseedsFromTheCalendarSecond)
 {
     ScriptedRandom random;
     std::int64_t now = 1'700'000'000;
-    RecordingWindow window;
+    testing::RecordingWindow window;
     TGame game{window, random, [&] { return now; }};
     game.ClearBoard();
     game.State = kRunning;
@@ -138,7 +137,7 @@ public:
 TEST(ComputerMoveSeeding, TwoCallsInTheSameSecondDrawTheSameCandidates)
 {
     RecordingRandom random;
-    RecordingWindow window;
+    testing::RecordingWindow window;
     TGame game{window, random, [] { return std::int64_t{1'234'567}; }};
     game.HumanSide = kHumanCrosses; // the computer plays noughts
     game.ClearBoard();

@@ -13,7 +13,6 @@ namespace noughts {
 namespace {
 
 using testing::cellsOf;
-using testing::RecordingWindow;
 using testing::ScriptedRandom;
 using testing::setCells;
 
@@ -21,7 +20,7 @@ using testing::setCells;
 struct RecordedGame : ::testing::Test {
     ScriptedRandom random;
     std::int64_t now = 1000;
-    RecordingWindow window;
+    testing::RecordingWindow window;
     TGame game{window, random, [this] { return now; }};
     std::vector<std::string> &calls = window.calls;
     std::vector<EndOutcome> &ends = window.ends;
@@ -44,7 +43,7 @@ struct RecordedGame : ::testing::Test {
 TEST(BoardTest, StartsAllZeroWithStoppedGameAgainstComputerCrossesToMove)
 {
     ScriptedRandom random;
-    RecordingWindow window;
+    testing::RecordingWindow window;
     TGame game{window, random, [] { return std::int64_t{0}; }};
     for (const auto &row : game.Board)
         for (auto cell : row)
@@ -58,7 +57,7 @@ TEST(BoardTest, StartsAllZeroWithStoppedGameAgainstComputerCrossesToMove)
 TEST(BoardTest, ClearingPutsGuardsOnTheRingAndEmptiesThePlayingCells)
 {
     ScriptedRandom random;
-    RecordingWindow window;
+    testing::RecordingWindow window;
     TGame game{window, random, [] { return std::int64_t{0}; }};
     game.Board[2][2] = kCross;
     game.Board[0][3] = kNought;
@@ -86,7 +85,7 @@ class CheckEndTest : public ::testing::TestWithParam<EndCase> {};
 TEST_P(CheckEndTest, FindsTheOutcomeStopsTheGameAndAnnouncesItOnce)
 {
     ScriptedRandom random;
-    RecordingWindow window;
+    testing::RecordingWindow window;
     TGame game{window, random, [] { return std::int64_t{0}; }};
     window.game = &game;
     const std::vector<EndOutcome> &announced = window.ends;
@@ -210,7 +209,7 @@ class CarriedTurn : public ::testing::TestWithParam<CarryCase> {};
 TEST_P(CarriedTurn, NextGameIsOpenedByTheSideLeftToMove)
 {
     ScriptedRandom random;
-    RecordingWindow window;
+    testing::RecordingWindow window;
     TGame game{window, random, [] { return std::int64_t{5}; }};
     game.SetOpponent(kTwoPlayers);
     game.StartStop();
