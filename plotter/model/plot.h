@@ -46,8 +46,9 @@ inline std::optional<float> toSingle(double value)
     return static_cast<float>(value);
 }
 
-/// y at a sample in double precision, before it is stored as a float.
-inline double evaluateDouble(FunctionKind kind, const Coefficients &k, float sample)
+/// y at a sample in double precision, before it is stored as a float. Numbers is
+/// Coefficients or anything else with the four numbers a, b, c and z.
+template <class Numbers> double evaluateDouble(FunctionKind kind, const Numbers &k, float sample)
 {
     const double x = sample;
     switch (kind) {
@@ -133,13 +134,9 @@ enum class SweepOutcome { Complete, CalculationError };
 /// error; outcome() then says which. The window sets the points as it reads them.
 class Sweep {
 public:
-    Sweep(FunctionKind kind, const Coefficients &k, const PlotGeometry &g) : m_kind(kind), m_map(g)
+    Sweep(FunctionKind kind, const Coefficients &k, const PlotGeometry &g)
+        : m_kind(kind), m_map(g), m_numbers{k.a, k.b, k.c, k.z}
     {
-        // Copies, so that the window's stores between two samples cannot make them reload.
-        m_numbers.a = k.a;
-        m_numbers.b = k.b;
-        m_numbers.c = k.c;
-        m_numbers.z = k.z;
     }
 
     std::optional<ScreenPoint> next()
@@ -161,9 +158,13 @@ public:
     SweepOutcome outcome() const { return m_outcome; }
 
 private:
+    // The numbers alone, without the texts, so that the sweep can live in registers.
+    struct Numbers {
+        double a, b, c, z;
+    };
     FunctionKind m_kind;
     PlotMapping m_map;
-    Coefficients m_numbers;
+    Numbers m_numbers;
     static constexpr float kEnded = kSweepEnd + 1; // past the end: no further sample
     float m_x = kSweepStart;
     SweepOutcome m_outcome = SweepOutcome::Complete;
