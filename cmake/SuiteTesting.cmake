@@ -20,14 +20,15 @@ endfunction()
 
 # suite_window_test(<name> SOURCES ... LIBS ...)
 # Runs on the offscreen platform with GoogleTest; link suite_window_main for a main() that
-# creates the QApplication.
+# creates the QApplication. common gives the storm tests their reading of STORM_SEEDS and
+# STORM_EVENTS (common/testing/storm.h).
 function(suite_window_test name)
   if(NOT BUILD_TESTING)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} suite_window_main desktop_fake
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} suite_window_main desktop_fake common
                         Qt6::Test Qt6::Widgets GTest::gtest)
   _suite_add_test(${name} window)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT

@@ -1,7 +1,5 @@
 #include "model/computermove.h"
 
-#include <chrono>
-
 namespace matches {
 namespace {
 
@@ -54,22 +52,15 @@ Target twoBoxMove(std::int32_t x, std::int32_t y)
 
 } // namespace
 
-Clock systemClock()
-{
-    return [] {
-        using namespace std::chrono;
-        return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
-    };
-}
-
-std::int32_t RandomBelow(RandomSource &random, std::int32_t k)
+std::int32_t RandomBelow(common::RandomSource &random, std::int32_t k)
 {
     if (k <= 0)
         return 0;
     return static_cast<std::int32_t>(random.next() % static_cast<std::uint32_t>(k));
 }
 
-ComputerCase ComputerMove(TMatchGame &game, RandomSource &random, const Clock &clock)
+ComputerCase ComputerMove(TMatchGame &game, common::RandomSource &random,
+                          const common::Clock &clock)
 {
     random.reseed(static_cast<std::uint32_t>(clock()));
 

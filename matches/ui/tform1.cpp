@@ -44,11 +44,10 @@ constexpr int kStepMs = 10;
 
 } // namespace
 
-TForm1::TForm1(desktop::Desktop &desktop, std::unique_ptr<RandomSource> random, Clock clock,
+TForm1::TForm1(desktop::Desktop &desktop, common::RandomSource &random, common::Clock clock,
                QWidget *parent)
     : QMainWindow(parent), m_ui(std::make_unique<Ui::TForm1>()), m_desktop(desktop),
-      m_random(random ? std::move(random) : std::make_unique<MersenneRandom>()),
-      m_clock(clock ? std::move(clock) : systemClock()), m_runModal(desktop::widgets::runModal)
+      m_random(random), m_clock(std::move(clock)), m_runModal(desktop::widgets::runModal)
 {
     m_ui->setupUi(this);
     // Single fixed border with the system menu and the minimize box, no maximize.
@@ -370,7 +369,7 @@ void TForm1::WinTimer()
 
 void TForm1::AITimer()
 {
-    switch (ComputerMove(m_game, *m_random, m_clock)) {
+    switch (ComputerMove(m_game, m_random, m_clock)) {
     case ComputerCase::NoMove:
         // Nothing to take: stays armed until the end-of-game step stops it.
         return;

@@ -33,22 +33,22 @@ class TForm4;
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    /// Without a generator or clock the computer plays with its own generator and the
-    /// system clock.
-    explicit TForm1(desktop::Desktop &desktop, std::unique_ptr<RandomSource> random = nullptr,
-                    Clock clock = {}, QWidget *parent = nullptr);
+    /// The computer player draws from random, reseeded from clock (calendar seconds); random
+    /// must outlive the window.
+    TForm1(desktop::Desktop &desktop, common::RandomSource &random, common::Clock clock,
+           QWidget *parent = nullptr);
     ~TForm1() override;
 
     void FormCreate();
 
-    void N4Click();
-    void N9Click();
-    void N5Click();
-    void N6Click();
-    void N7Click();
-    void N8Click();
-    void HodClick();
-    void Hod2Click();
+    void N4Click();   // menu item "Новая"
+    void N9Click();   // menu item "Закончить"
+    void N5Click();   // menu item "Выйти"
+    void N6Click();   // menu item "Параметры"
+    void N7Click();   // menu item "Справка"
+    void N8Click();   // menu item "О программе"
+    void HodClick();  // player 1's button "Ходить"
+    void Hod2Click(); // player 2's button "Ходить"
 
     void KurTimer();
     void StaTimer();
@@ -95,8 +95,8 @@ private:
     std::unique_ptr<Ui::TForm1> m_ui;
     desktop::Desktop &m_desktop;
     TMatchGame m_game;
-    std::unique_ptr<RandomSource> m_random;
-    Clock m_clock;
+    common::RandomSource &m_random;
+    common::Clock m_clock;
     desktop::widgets::ModalRunner m_runModal;
 
     std::array<QLabel *, kBoxCount> m_counters{};

@@ -27,7 +27,7 @@ public:
     ~TForm2() override;
 
     void FormCreate();
-    void Button1Click();
+    void Button1Click(); // button "Ок"
     void FormClose();
 
     /// "Противник ходит первым", read by the main window when a game starts.

@@ -21,7 +21,7 @@ public:
     explicit TForm3(desktop::Desktop &desktop, QWidget *parent = nullptr);
     ~TForm3() override;
 
-    void Button1Click();
+    void Button1Click(); // button "Ок"
 
 private:
     std::unique_ptr<Ui::TForm3> m_ui;

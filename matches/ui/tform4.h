@@ -21,9 +21,9 @@ public:
     explicit TForm4(desktop::Desktop &desktop, QWidget *parent = nullptr);
     ~TForm4() override;
 
-    void Button1Click();
-    void Label1Click();
-    void Label2Click();
+    void Button1Click(); // button "Ок"
+    void Label1Click();  // the e-mail link label
+    void Label2Click();  // the web address link label
 
 private:
     std::unique_ptr<Ui::TForm4> m_ui;

@@ -1,6 +1,6 @@
 #include "model/tgame.h"
 
-#include <ctime>
+#include <utility>
 
 namespace noughts {
 
@@ -15,17 +15,9 @@ const std::array<std::array<Cell, 3>, 8> kLines = {{
     {{{1, 3}, {2, 2}, {3, 1}}},
 }};
 
-Clock systemClock()
+TGame::TGame(GameWindow &window, common::RandomSource &random, common::Clock clock)
+    : m_window(window), m_random(random), m_clock(std::move(clock))
 {
-    return [] { return static_cast<std::int64_t>(std::time(nullptr)); };
-}
-
-TGame::TGame(RandomSource &random, Clock clock) : m_random(random), m_clock(std::move(clock)) {}
-
-void TGame::repaint()
-{
-    if (RepaintBoard)
-        RepaintBoard();
 }
 
 void TGame::ClearBoard()
@@ -65,8 +57,7 @@ EndOutcome TGame::CheckEnd()
     }
     if (outcome != EndOutcome::None) {
         State = kStopped;
-        if (AnnounceEnd)
-            AnnounceEnd(outcome);
+        m_window.AnnounceEnd(outcome);
     }
     return outcome;
 }
@@ -81,11 +72,11 @@ void TGame::StartStop()
         if (HumanSide == kHumanCrosses)
             Turn = kCrossesToMove;
         // Two players with noughts chosen: Turn carries over from the last game.
-        repaint();
+        m_window.RepaintBoard();
     } else {
         ClearBoard();
         State = kStopped;
-        repaint();
+        m_window.RepaintBoard();
     }
 }
 
@@ -99,13 +90,13 @@ void TGame::PlayAt(int row, int column)
     if (cell == kCross || cell == kNought)
         return;
     cell = Turn == kCrossesToMove ? kCross : kNought;
-    repaint();
+    m_window.RepaintBoard();
     if (CheckEnd() != EndOutcome::None)
         return; // the winner (or the ninth mark's side) keeps the turn
     Turn = Turn == kCrossesToMove ? kNoughtsToMove : kCrossesToMove;
     if (Opponent == kAgainstComputer)
         ComputerMove();
-    repaint();
+    m_window.RepaintBoard();
     CheckEnd();
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "common/clock.h"
+#include "common/random.h"
+
 #include <array>
 #include <cstdint>
-#include <functional>
-#include <random>
 
 namespace noughts {
 
@@ -47,38 +48,26 @@ struct Cell {
 /// anti-diagonal.
 extern const std::array<std::array<Cell, 3>, 8> kLines;
 
-/// A pseudo-random generator that the computer player reseeds at every move.
-class RandomSource {
-public:
-    virtual ~RandomSource() = default;
-    virtual void reseed(std::uint32_t seed) = 0;
-    /// The next non-negative draw.
-    virtual std::uint32_t next() = 0;
+/// What the game needs of its window. Each call is synchronous: it is done when it returns,
+/// before the game goes on.
+struct GameWindow {
+    virtual ~GameWindow() = default;
+    /// Draws all nine cells from Board; called after the board changed.
+    virtual void RepaintBoard() = 0;
+    /// A game has ended (State is already stopped); returns once the user has seen the
+    /// result.
+    virtual void AnnounceEnd(EndOutcome outcome) = 0;
 };
-
-/// The default source: std::mt19937.
-class MersenneRandom final : public RandomSource {
-public:
-    void reseed(std::uint32_t seed) override { m_engine.seed(seed); }
-    std::uint32_t next() override { return static_cast<std::uint32_t>(m_engine()); }
-
-private:
-    std::mt19937 m_engine;
-};
-
-/// The calendar time in whole seconds, which the computer player reseeds from.
-using Clock = std::function<std::int64_t()>;
-Clock systemClock();
 
 /// The game of Gridal: board, state, modes and turn, with the rules of a move and of the
-/// end of a game. The window is reached only through the two call-outs.
+/// end of a game. The window is reached only through its two call-outs.
 class TGame {
 public:
     using BoardType = std::array<std::array<std::int32_t, kBoardSize>, kBoardSize>;
 
-    /// The computer player draws from random, reseeded from clock at every move; both must
-    /// outlive the game.
-    TGame(RandomSource &random, Clock clock);
+    /// The computer player draws from random, reseeded from clock (calendar seconds) at
+    /// every move; window and random must outlive the game.
+    TGame(GameWindow &window, common::RandomSource &random, common::Clock clock);
     TGame(const TGame &) = delete;
     TGame &operator=(const TGame &) = delete;
 
@@ -87,12 +76,6 @@ public:
     std::int32_t Opponent = kAgainstComputer;
     std::int32_t HumanSide = kHumanNoughts;
     std::int32_t Turn = kCrossesToMove;
-
-    /// Called after the board changed; draws all nine cells.
-    std::function<void()> RepaintBoard;
-    /// Called when a game has ended (State is already stopped); returns once the user has
-    /// seen the result.
-    std::function<void(EndOutcome)> AnnounceEnd;
 
     /// Guard ring to -1, playing cells to 0.
     void ClearBoard();
@@ -113,12 +96,12 @@ public:
     std::int32_t lineSum(int line) const;
 
 private:
-    void repaint();
     /// The empty cell of the first line summing to `sum`, written with `mark`.
     bool completeFirstLine(std::int32_t sum, std::int32_t mark);
 
-    RandomSource &m_random;
-    Clock m_clock;
+    GameWindow &m_window;
+    common::RandomSource &m_random;
+    common::Clock m_clock;
 };
 
 } // namespace noughts

@@ -1,12 +1,19 @@
 #include "ui/boardview.h"
 
+#include "ui/texts.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace noughts {
 
@@ -47,7 +54,7 @@ public:
 
     QString text(QAccessible::Text kind) const override
     {
-        if (kind != QAccessible::Name || !m_board || !m_board->describeCell)
+        if (kind != QAccessible::Name || !m_board)
             return {};
         return m_board->describeCell(BoardView::cellAt(m_index));
     }
@@ -85,7 +92,7 @@ public:
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString &name) override
     {
-        if (name == pressAction() && m_board && m_board->activateCell)
+        if (name == pressAction() && m_board)
             m_board->activateCell(BoardView::cellAt(m_index));
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
@@ -195,6 +202,143 @@ BoardView::BoardView(QWidget *parent) : QWidget(parent)
     }();
     (void)installed;
     setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void BoardView::showGame(const TGame &game, const QImage &cross, const QImage &nought)
+{
+    m_game = &game;
+    m_cross = cross;
+    m_nought = nought;
+    update();
+}
+
+void BoardView::PaintCell(QPainter &painter, int row, int column) const
+{
+    const QRect cell = cellRect({row, column});
+    // A white square in a one-pixel black outline, right and bottom edges excluded; filled
+    // rectangles stay on whole pixels at any scale.
+    painter.fillRect(cell, Qt::black);
+    painter.fillRect(cell.adjusted(1, 1, -1, -1), Qt::white);
+    const std::int32_t value = m_game ? m_game->Board[row][column] : kEmpty;
+    const QPoint at = cell.topLeft() + QPoint(kMargin, kMargin);
+    if (value == kCross)
+        painter.drawImage(at, m_cross);
+    else if (value == kNought)
+        painter.drawImage(at, m_nought);
+}
+
+void BoardView::FormPaint(QPainter &painter) const
+{
+    // Pictures are scaled pixel by pixel at high scale factors, never blurred.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    for (int row = 1; row <= 3; ++row)
+        for (int column = 1; column <= 3; ++column)
+            PaintCell(painter, row, column);
+    if (focusFrameShown()) {
+        // Two pixels wide in the white between the outline and the picture (10 pixels in).
+        const QRect frame = cellRect(m_focusCell).adjusted(4, 4, -4, -4);
+        const QColor colour = palette().color(QPalette::Active, QPalette::Highlight);
+        painter.fillRect(QRect(frame.left(), frame.top(), frame.width(), 2), colour);
+        painter.fillRect(QRect(frame.left(), frame.bottom() - 1, frame.width(), 2), colour);
+        painter.fillRect(QRect(frame.left(), frame.top(), 2, frame.height()), colour);
+        painter.fillRect(QRect(frame.right() - 1, frame.top(), 2, frame.height()), colour);
+    }
+}
+
+void BoardView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    FormPaint(painter);
+}
+
+bool BoardView::press(const QMouseEvent &mouse, QPointF at)
+{
+    const int x = static_cast<int>(std::floor(at.x()));
+    const int y = static_cast<int>(std::floor(at.y()));
+    if (x < 0 || y < 0 || x >= kClient || y >= kClient)
+        return false;
+    setFocus(Qt::MouseFocusReason);
+    // The keyboard goes on from the clicked cell, its frame hidden until a key is used.
+    setKeyboardInUse(false);
+    setFocusCell({y / kCell + 1, x / kCell + 1});
+    emit mouseDown(mouse.button(), mouse.modifiers(), x, y);
+    return true;
+}
+
+void BoardView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (QWindow *handle = window()->windowHandle())
+        handle->installEventFilter(this); // installing twice keeps one filter
+}
+
+bool BoardView::eventFilter(QObject *watched, QEvent *event)
+{
+    // The board takes its presses from the window as it gets them, unrounded: the copy the
+    // toolkit hands the board carries whole logical pixels, which at 200 % would round device
+    // x 239 up to 120 and the last device pixel off the board. An open menu takes the press
+    // itself.
+    const bool pressed =
+        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (pressed && watched == window()->windowHandle() && !QApplication::activePopupWidget()) {
+        const auto &mouse = *static_cast<QMouseEvent *>(event);
+        return press(mouse, mouse.position() - QPointF(mapTo(window(), QPoint())));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void BoardView::mousePressEvent(QMouseEvent *event)
+{
+    // Only a press sent to the board itself comes here (a double click's second press too).
+    press(*event, event->position());
+}
+
+void BoardView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Left:
+        moveFocusCell(0, -1);
+        break;
+    case Qt::Key_Right:
+        moveFocusCell(0, 1);
+        break;
+    case Qt::Key_Up:
+        moveFocusCell(-1, 0);
+        break;
+    case Qt::Key_Down:
+        moveFocusCell(1, 0);
+        break;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        activateCell(m_focusCell);
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    setKeyboardInUse(true);
+}
+
+void BoardView::activateCell(Cell cell)
+{
+    setFocusCell(cell);
+    setKeyboardInUse(true);
+    emit cellPlayed(cell);
+}
+
+QString BoardView::describeCell(Cell cell) const
+{
+    const std::int32_t value = m_game ? m_game->Board[cell.row][cell.column] : kEmpty;
+    const QString &content = value == kCross    ? texts::kCellCross
+                             : value == kNought ? texts::kCellNought
+                                                : texts::kCellEmpty;
+    return texts::cellName(cell.row, cell.column, content);
 }
 
 QRect BoardView::cellRect(Cell cell)
@@ -227,7 +371,7 @@ void BoardView::setKeyboardInUse(bool inUse)
 
 void BoardView::announceChangedCells()
 {
-    if (!QAccessible::isActive() || !describeCell)
+    if (!QAccessible::isActive())
         return;
     for (int i = 0; i < 9; ++i) {
         QString name = describeCell(cellAt(i));

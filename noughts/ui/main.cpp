@@ -2,6 +2,8 @@
 #include "ui/texts.h"
 #include "ui/tform1.h"
 
+#include "common/clock.h"
+#include "common/random.h"
 #include "desktop/application.h"
 #include "desktop/qtdesktop.h"
 
@@ -18,10 +20,10 @@ int main(int argc, char **argv)
     desktop::setUpApplication(app, QStringLiteral("Gridal"), QStringLiteral("org.vandrel.Gridal"));
     QApplication::setWindowIcon(QIcon(noughts::resources::kIcon));
     desktop::QtDesktop desktop;
-    noughts::MersenneRandom random;
+    common::MersenneRandom random;
     std::unique_ptr<noughts::TForm1> form1;
     try {
-        form1 = std::make_unique<noughts::TForm1>(desktop, random, noughts::systemClock());
+        form1 = std::make_unique<noughts::TForm1>(desktop, random, common::systemClock());
     } catch (const std::exception &error) {
         desktop.showMessage(nullptr, desktop::BoxKind::Error, noughts::texts::kAppTitle,
                             QString::fromUtf8(error.what()));

@@ -21,9 +21,9 @@ public:
     explicit TForm2(desktop::Desktop &desktop, QWidget *parent = nullptr);
     ~TForm2() override;
 
-    void Button1Click();
-    void Label1Click();
-    void Label2Click();
+    void Button1Click(); // button "Всё понял"
+    void Label1Click();  // link label "e-mail: …"
+    void Label2Click();  // link label "Сайт: …"
 
 private:
     std::unique_ptr<Ui::TForm2> m_ui;

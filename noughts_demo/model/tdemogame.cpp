@@ -1,19 +1,10 @@
 #include "model/tdemogame.h"
 
-#include <chrono>
+#include <utility>
 
 namespace noughts_demo {
 
-Clock systemClock()
-{
-    return [] {
-        return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                             std::chrono::steady_clock::now().time_since_epoch())
-                                             .count());
-    };
-}
-
-TDemoGame::TDemoGame(GameWindow &window, RandomSource &random, Clock clock)
+TDemoGame::TDemoGame(GameWindow &window, common::RandomSource &random, common::Clock clock)
     : m_window(window), m_random(random), m_clock(std::move(clock))
 {
 }
@@ -25,8 +16,8 @@ void TDemoGame::PlayCell(int cell)
     if (cell < 0 || cell >= kCellCount || Cells[cell] != kEmpty || lineComplete())
         return;
     put(cell, kCross);
-    m_window.armTimer(GameTimer::Timer1);
-    m_window.armTimer(GameTimer::Timer2);
+    m_window.enableTimer(GameTimer::Timer1);
+    m_window.enableTimer(GameTimer::Timer2);
 }
 
 void TDemoGame::ComputerReply()
@@ -48,8 +39,8 @@ void TDemoGame::ComputerReply()
             }
         }
     }
-    m_window.armTimer(GameTimer::Timer1);
-    m_window.disarmTimer(GameTimer::Timer2);
+    m_window.enableTimer(GameTimer::Timer1);
+    m_window.disableTimer(GameTimer::Timer2);
 }
 
 bool TDemoGame::answerPair(std::int32_t pairMark)
@@ -86,7 +77,7 @@ void TDemoGame::WatchEnd()
             if (cell == kEmpty)
                 cell = kClosed;
         }
-        m_window.disarmTimer(GameTimer::Timer2);
+        m_window.disableTimer(GameTimer::Timer2);
     }
     if (MoveCount == kCellCount && result != GameResult::HumanWon &&
         result != GameResult::ComputerWon)
@@ -96,13 +87,13 @@ void TDemoGame::WatchEnd()
 
 void TDemoGame::NewGame()
 {
-    m_window.disarmTimer(GameTimer::Timer1);
-    m_window.disarmTimer(GameTimer::Timer2);
+    m_window.disableTimer(GameTimer::Timer1);
+    m_window.disableTimer(GameTimer::Timer2);
     Cells.fill(kEmpty);
     MoveCount = 0;
     ResultText = GameResult::None;
-    m_window.showResult(ResultText);
-    m_window.armTimer(GameTimer::Timer3);
+    m_window.setLabelText(ResultText);
+    m_window.enableTimer(GameTimer::Timer3);
 }
 
 bool TDemoGame::lineComplete() const
@@ -135,7 +126,7 @@ void TDemoGame::setResult(GameResult result)
     if (result == ResultText)
         return;
     ResultText = result;
-    m_window.showResult(ResultText);
+    m_window.setLabelText(ResultText);
 }
 
 } // namespace noughts_demo

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "common/clock.h"
+#include "common/random.h"
+
 #include <array>
 #include <cstdint>
-#include <functional>
-#include <random>
 
 namespace noughts_demo {
 
@@ -38,43 +39,24 @@ enum class GameTimer {
     Timer3, // the end watch
 };
 
-/// What the game needs of its window.
-class GameWindow {
-public:
+/// What the game needs of its window. Each call is synchronous: it is done when it returns,
+/// before the game goes on.
+struct GameWindow {
     virtual ~GameWindow() = default;
     /// Starts the timer unless it already runs (a running countdown is not restarted).
-    virtual void armTimer(GameTimer timer) = 0;
-    virtual void disarmTimer(GameTimer timer) = 0;
-    /// Called whenever the result changes.
-    virtual void showResult(GameResult result) = 0;
+    virtual void enableTimer(GameTimer timer) = 0;
+    virtual void disableTimer(GameTimer timer) = 0;
+    /// Shows the result as the caption of the label above the board; called whenever it
+    /// changes.
+    virtual void setLabelText(GameResult result) = 0;
 };
-
-/// The computer's dice. The rules reseed it before every draw.
-class RandomSource {
-public:
-    virtual ~RandomSource() = default;
-    virtual void reseed(std::uint32_t seed) = 0;
-    virtual std::uint32_t next() = 0;
-};
-
-/// The default dice: a Mersenne twister.
-class MersenneRandom final : public RandomSource {
-public:
-    void reseed(std::uint32_t seed) override { m_generator.seed(seed); }
-    std::uint32_t next() override { return m_generator(); }
-
-private:
-    std::mt19937 m_generator;
-};
-
-/// The high-resolution counter the dice are reseeded from, in nanoseconds of the steady clock.
-using Clock = std::function<std::int64_t()>;
-Clock systemClock();
 
 /// The game: the human always plays crosses and opens; the computer answers with noughts.
 class TDemoGame {
 public:
-    TDemoGame(GameWindow &window, RandomSource &random, Clock clock);
+    /// The computer draws from random, reseeded from clock (the high-resolution counter)
+    /// before every draw; window and random must outlive the game.
+    TDemoGame(GameWindow &window, common::RandomSource &random, common::Clock clock);
 
     /// The human's move on cell 0..8; a cell that is not empty is ignored, and so is any
     /// cell once a line is complete.
@@ -102,8 +84,8 @@ private:
     bool answerPair(std::int32_t pairMark);
 
     GameWindow &m_window;
-    RandomSource &m_random;
-    Clock m_clock;
+    common::RandomSource &m_random;
+    common::Clock m_clock;
 };
 
 } // namespace noughts_demo

@@ -2,6 +2,8 @@
 #include "ui/tform1.h"
 #include "ui/tform2.h"
 
+#include "common/clock.h"
+#include "common/random.h"
 #include "desktop/application.h"
 #include "desktop/qtdesktop.h"
 
@@ -24,7 +26,8 @@ int main(int argc, char **argv)
 
     desktop::QtDesktop desktop;
     noughts_demo::TForm2 form2;
-    noughts_demo::TForm1 form1(desktop, &form2);
+    common::MersenneRandom random;
+    noughts_demo::TForm1 form1(desktop, &form2, random, common::counterClock());
     form2.setGameWindow(&form1);
     QObject::connect(&form2, &noughts_demo::TForm2::closed, &app, &QCoreApplication::quit);
     form2.show();

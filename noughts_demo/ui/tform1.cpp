@@ -61,12 +61,12 @@ QImage readPicture(const QString &path)
 
 } // namespace
 
-TForm1::TForm1(desktop::Desktop &desktop, QWidget *splash, std::unique_ptr<RandomSource> random,
-               Clock clock, QWidget *parent)
+TForm1::TForm1(desktop::Desktop &desktop, QWidget *splash, common::RandomSource &random,
+               common::Clock clock, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_ui(std::make_unique<Ui::TForm1>()), m_desktop(desktop), m_splash(splash),
-      m_random(std::move(random)), m_game(*this, *m_random, std::move(clock))
+      m_game(*this, random, std::move(clock))
 {
     m_ui->setupUi(this);
     setFixedSize(size());
@@ -340,17 +340,17 @@ QTimer *TForm1::timerOf(GameTimer timer) const
     return Timer3;
 }
 
-void TForm1::armTimer(GameTimer timer)
+void TForm1::enableTimer(GameTimer timer)
 {
     desktop::widgets::arm(timerOf(timer));
 }
 
-void TForm1::disarmTimer(GameTimer timer)
+void TForm1::disableTimer(GameTimer timer)
 {
     desktop::widgets::disarm(timerOf(timer));
 }
 
-void TForm1::showResult(GameResult result)
+void TForm1::setLabelText(GameResult result)
 {
     QString text;
     switch (result) {

@@ -27,32 +27,33 @@ namespace noughts_demo {
 class TForm1 : public QWidget, private GameWindow {
     Q_OBJECT
 public:
-    TForm1(desktop::Desktop &desktop, QWidget *splash = nullptr,
-           std::unique_ptr<RandomSource> random = std::make_unique<MersenneRandom>(),
-           Clock clock = systemClock(), QWidget *parent = nullptr);
+    /// The computer draws from random, reseeded from clock (the high-resolution counter);
+    /// random must outlive the window. Closing the window closes splash.
+    TForm1(desktop::Desktop &desktop, QWidget *splash, common::RandomSource &random,
+           common::Clock clock, QWidget *parent = nullptr);
     ~TForm1() override;
 
     void FormCreate();
     void FormClose();
 
-    void SpeedButton1Click();
-    void SpeedButton2Click();
-    void SpeedButton3Click();
-    void SpeedButton4Click();
-    void SpeedButton5Click();
-    void SpeedButton6Click();
-    void SpeedButton7Click();
-    void SpeedButton8Click();
-    void SpeedButton9Click();
+    void SpeedButton1Click(); // the picture button of the top left cell
+    void SpeedButton2Click(); // the picture button of the top right cell
+    void SpeedButton3Click(); // the picture button of the top middle cell
+    void SpeedButton4Click(); // the picture button of the middle left cell
+    void SpeedButton5Click(); // the picture button of the centre cell
+    void SpeedButton6Click(); // the picture button of the middle right cell
+    void SpeedButton7Click(); // the picture button of the bottom left cell
+    void SpeedButton8Click(); // the picture button of the bottom middle cell
+    void SpeedButton9Click(); // the picture button of the bottom right cell
 
     void Timer1Timer();
     void Timer2Timer();
     void Timer3Timer();
 
-    void Button1Click();
-    void Button2Click();
-    void Label1Click();
-    void Label3Click();
+    void Button1Click(); // button "&Заново"
+    void Button2Click(); // button "&Выход"
+    void Label1Click();  // link label "Сайт: …"
+    void Label3Click();  // link label "e-mail: …"
 
     TDemoGame &game() { return m_game; }
     /// The button that serves a cell (the top row's middle and right buttons are
@@ -78,15 +79,14 @@ private:
     void wakeEndWatch();
     void loadPicture(int cell, const QString &file, TSpeedButton::Mark fallback);
 
-    void armTimer(GameTimer timer) override;
-    void disarmTimer(GameTimer timer) override;
-    void showResult(GameResult result) override;
+    void enableTimer(GameTimer timer) override;
+    void disableTimer(GameTimer timer) override;
+    void setLabelText(GameResult result) override;
     QTimer *timerOf(GameTimer timer) const;
 
     std::unique_ptr<Ui::TForm1> m_ui;
     desktop::Desktop &m_desktop;
     QWidget *m_splash;
-    std::unique_ptr<RandomSource> m_random;
     TDemoGame m_game;
     std::array<TSpeedButton *, kCellCount> m_cellButtons{};
     // Pictures already reported as unreadable, so that each failure is told once.

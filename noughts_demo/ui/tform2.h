@@ -26,7 +26,7 @@ public:
 
     void FormCreate();
     void Timer1Timer();
-    void FormClick();
+    void FormClick(); // a click on the splash window itself
 
     QTimer *Timer1 = nullptr;
 

@@ -22,7 +22,11 @@ void BM_ParabolaBuild(benchmark::State &state)
             state.SkipWithError("refused");
         const std::optional<Coefficients> k =
             readCoefficients(FunctionKind::Parabola, kParabola, ".");
-        const SweepOutcome outcome = sweep(FunctionKind::Parabola, *k, geometry, plot.writer());
+        Sweep sweep(FunctionKind::Parabola, *k, geometry);
+        PlotImage::Writer setPoint = plot.writer();
+        while (const std::optional<ScreenPoint> point = sweep.next())
+            setPoint(*point);
+        const SweepOutcome outcome = sweep.outcome();
         benchmark::DoNotOptimize(outcome);
         benchmark::ClobberMemory();
     }

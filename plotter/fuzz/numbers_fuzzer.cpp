@@ -62,11 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const CheckOutcome outcome = CheckInput(kind, texts, separator);
     const std::optional<Coefficients> k = readCoefficients(kind, texts, separator);
     if (outcome == CheckOutcome::Accepted && k) {
-        int samples = 0;
-        sweep(kind, *k, PlotGeometry{232, 3600, 3600, 120, 7080}, [&](ScreenPoint p) {
-            require(p.X >= 120 && p.X <= 7080 && p.Y >= 120 && p.Y <= 7080);
-            ++samples;
-        });
+        Sweep sweep(kind, *k, PlotGeometry{232, 3600, 3600, 120, 7080});
+        while (const std::optional<ScreenPoint> p = sweep.next())
+            require(p->X >= 120 && p->X <= 7080 && p->Y >= 120 && p->Y <= 7080);
         if (kind == FunctionKind::Parabola)
             analyseParabola(k->a, k->b, k->c);
         else if (kind == FunctionKind::Linear)

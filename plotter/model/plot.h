@@ -46,8 +46,9 @@ inline std::optional<float> toSingle(double value)
     return static_cast<float>(value);
 }
 
-/// y at a sample in double precision, before it is stored as a float.
-inline double evaluateDouble(FunctionKind kind, const Coefficients &k, float sample)
+/// y at a sample in double precision, before it is stored as a float. Numbers is
+/// Coefficients or anything else with the four numbers a, b, c and z.
+template <class Numbers> double evaluateDouble(FunctionKind kind, const Numbers &k, float sample)
 {
     const double x = sample;
     switch (kind) {
@@ -128,26 +129,45 @@ template <class Visit> void forEachSample(Visit &&visit)
 
 enum class SweepOutcome { Complete, CalculationError };
 
-/// Evaluates, maps and sets every sample; stops at the first calculation error, leaving the
-/// points already set.
-template <class SetPoint>
-SweepOutcome sweep(FunctionKind kind, const Coefficients &k, const PlotGeometry &g,
-                   SetPoint &&setPoint)
-{
-    // Copies, so that the writes of setPoint cannot make the loop reload them.
-    const PlotMapping map(g);
-    Coefficients numbers;
-    numbers.a = k.a;
-    numbers.b = k.b;
-    numbers.c = k.c;
-    numbers.z = k.z;
-    for (float x = kSweepStart; x <= kSweepEnd; x = x + kSweepStep) {
-        const double y = evaluateDouble(kind, numbers, x);
-        if (!isSingle(y))
-            return SweepOutcome::CalculationError;
-        setPoint(map(x, static_cast<float>(y)));
+/// One curve's sweep, read point by point: next() evaluates and maps the next sample, and
+/// gives nothing once the sweep has ended, after the last sample or at the first calculation
+/// error; outcome() then says which. The window sets the points as it reads them.
+class Sweep {
+public:
+    Sweep(FunctionKind kind, const Coefficients &k, const PlotGeometry &g)
+        : m_kind(kind), m_map(g), m_numbers{k.a, k.b, k.c, k.z}
+    {
     }
-    return SweepOutcome::Complete;
-}
+
+    std::optional<ScreenPoint> next()
+    {
+        const float x = m_x;
+        if (!(x <= kSweepEnd))
+            return std::nullopt;
+        const double y = evaluateDouble(m_kind, m_numbers, x);
+        if (!isSingle(y)) {
+            m_outcome = SweepOutcome::CalculationError;
+            m_x = kEnded;
+            return std::nullopt;
+        }
+        m_x = x + kSweepStep;
+        return m_map(x, static_cast<float>(y));
+    }
+
+    /// Complete or CalculationError once next() has given nothing.
+    SweepOutcome outcome() const { return m_outcome; }
+
+private:
+    // The numbers alone, without the texts, so that the sweep can live in registers.
+    struct Numbers {
+        double a, b, c, z;
+    };
+    FunctionKind m_kind;
+    PlotMapping m_map;
+    Numbers m_numbers;
+    static constexpr float kEnded = kSweepEnd + 1; // past the end: no further sample
+    float m_x = kSweepStart;
+    SweepOutcome m_outcome = SweepOutcome::Complete;
+};
 
 } // namespace plotter

@@ -237,9 +237,12 @@ void TForm1::Command1Click()
         return;
     }
     syncPlotResolution();
-    const SweepOutcome swept = sweep(*kind, *coefficients, m_geometry, m_plot.writer());
+    Sweep sweep(*kind, *coefficients, m_geometry);
+    PlotImage::Writer setPoint = m_plot.writer();
+    while (const std::optional<ScreenPoint> point = sweep.next())
+        setPoint(*point);
     m_ui->client->update();
-    if (swept == SweepOutcome::CalculationError) {
+    if (sweep.outcome() == SweepOutcome::CalculationError) {
         badData();
         return;
     }

@@ -41,14 +41,14 @@ public:
     void showAtStart();
 
     // Handlers.
-    void Combo1Click();   // the visibility of the coefficient fields
-    void Command1Click(); // "Строить!"
-    void Command2Click(); // "Стереть"
+    void Combo1Click();   // the function list: shows the coefficient fields the function has
+    void Command1Click(); // button "Строить!"
+    void Command2Click(); // button "Стереть"
     void FormPaint(QPainter &painter);
-    void exitClick();
-    void whatClick();
-    void projClick();
-    void mistlabClick();
+    void exitClick();    // menu item "Выход"
+    void whatClick();    // menu item "Справка"
+    void projClick();    // menu item "О программе"
+    void mistlabClick(); // menu item "О разработчике"
 
     /// The characteristics written after a complete sweep, from the coefficients the build
     /// read and checked (the text of c as typed); false on a calculation error.

@@ -12,7 +12,7 @@ namespace {
 using Counts = std::array<std::int32_t, kBoxCount>;
 
 // Hands out scripted values and records every reseed and draw.
-class ScriptedRandom final : public RandomSource {
+class ScriptedRandom final : public common::RandomSource {
 public:
     explicit ScriptedRandom(std::deque<std::uint32_t> values = {}) : values(std::move(values)) {}
     void reseed(std::uint32_t seed) override { seeds.push_back(seed); }
@@ -30,7 +30,7 @@ public:
     int draws = 0;
 };
 
-Clock fixedClock(std::int64_t seconds)
+common::Clock fixedClock(std::int64_t seconds)
 {
     return [seconds] { return seconds; };
 }
@@ -99,7 +99,7 @@ TEST(ComputerMove, EveryCountVectorGetsOneLegalMoveByTheTables)
         TMatchGame game;
         game.Boxes = before;
         game.LastMover = kPlayer1;
-        MersenneRandom random;
+        common::MersenneRandom random;
         const ComputerCase result = ComputerMove(game, random, fixedClock(1000 + code));
         SCOPED_TRACE(show(before));
 
@@ -185,7 +185,7 @@ TEST(ComputerMove, KnownPositions)
 TEST(ComputerMove, ReseedsFromTheClockInSecondsAtEveryStepThenDrawsTwice)
 {
     std::int64_t now = 1'700'000'000;
-    const Clock clock = [&now] { return now; };
+    const common::Clock clock = [&now] { return now; };
     TMatchGame game;
     game.Boxes = {3, 2, 0, 0, 0};
     ScriptedRandom random;
@@ -233,7 +233,7 @@ TEST(ComputerMove, OpeningMoveReachesEveryBoxAndEveryAmount)
     for (std::int64_t second = 0; second < 2000; ++second) {
         TMatchGame game;
         game.NewGame(true);
-        MersenneRandom random;
+        common::MersenneRandom random;
         ComputerMove(game, random, fixedClock(second));
         for (int box = 0; box < kBoxCount; ++box)
             if (game.Boxes[box] != kFullBox)
@@ -246,7 +246,7 @@ TEST(ComputerMove, SameSecondGivesSameMove)
 {
     // Reseeding in whole seconds makes two steps within one second alike.
     Counts first{}, second{};
-    MersenneRandom random;
+    common::MersenneRandom random;
     random.reseed(12345);
     for (Counts *out : {&first, &second}) {
         TMatchGame game;

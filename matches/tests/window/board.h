@@ -28,8 +28,8 @@ class Board {
 public:
     static constexpr const char *kSteps[] = {"Kur", "Sta", "Win", "AI"};
 
-    explicit Board(std::unique_ptr<RandomSource> random = std::make_unique<MersenneRandom>())
-        : form(desktop, std::move(random), [] { return 1'000'000; })
+    Board() : Board(m_ownRandom) {}
+    explicit Board(common::RandomSource &random) : form(desktop, random, [] { return 1'000'000; })
     {
         // Dialogs are answered in place: the test's answer runs while the dialog is shown.
         form.setModalRunner([this](QDialog &dialog) {
@@ -140,6 +140,10 @@ public:
         button(player == 1 ? "Hod" : "Hod2")->click();
     }
 
+private:
+    common::MersenneRandom m_ownRandom; // before the form, which plays with it
+
+public:
     desktop::FakeDesktop desktop;
     TForm1 form;
     std::function<void(QDialog &)> answer;

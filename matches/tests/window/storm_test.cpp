@@ -6,6 +6,8 @@
 
 #include "ui/texts.h"
 
+#include "common/testing/storm.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QRegularExpression>
@@ -39,7 +41,7 @@ const char *const kPasted[] = {"",   "0",  "6", "-1", "1.5", "я",
 
 // The computer's generator, telling the storm each time a computer step begins: the step
 // reseeds it first.
-class WatchedRandom final : public RandomSource {
+class WatchedRandom final : public common::RandomSource {
 public:
     explicit WatchedRandom(std::function<void()> onStep) : m_onStep(std::move(onStep)) {}
     void reseed(std::uint32_t seed) override
@@ -51,7 +53,7 @@ public:
 
 private:
     std::function<void()> m_onStep;
-    MersenneRandom m_inner;
+    common::MersenneRandom m_inner;
 };
 
 class Storm {
@@ -60,7 +62,7 @@ public:
     /// interleave with the storm's events in many orders; without, they keep their 10 ms and
     /// many events come between two steps, as from a very quick hand.
     Storm(std::uint32_t seed, bool quickTimers)
-        : b(std::make_unique<WatchedRandom>([this] { computerStep(); })), m_random(seed)
+        : m_computerRandom([this] { computerStep(); }), b(m_computerRandom), m_random(seed)
     {
         if (quickTimers)
             for (const char *name : {"Kur", "Sta", "Win", "AI", "Timer1"})
@@ -402,6 +404,7 @@ private:
         return true;
     }
 
+    WatchedRandom m_computerRandom;
     Board b;
     std::mt19937 m_random;
     Counts m_baseline{};
@@ -424,29 +427,12 @@ void dropPlatformNoise(QtMsgType type, const QMessageLogContext &context, const 
 
 int eventsPerSeed()
 {
-    bool ok = false;
-    const int value = qEnvironmentVariableIntValue("STORM_EVENTS", &ok);
-    return ok && value > 0 ? value : 10'000;
+    return common::stormEvents(10'000);
 }
 
-// Seeds 1 and 2 unless STORM_SEEDS lists others; a seed that is no number fails the run
-// rather than being skipped.
 std::vector<std::uint32_t> seeds()
 {
-    const QString listed = qEnvironmentVariable("STORM_SEEDS");
-    if (listed.trimmed().isEmpty())
-        return {1, 2};
-    std::vector<std::uint32_t> out;
-    for (const QString &part : listed.split(QLatin1Char(','))) {
-        bool ok = false;
-        const uint seed = part.trimmed().toUInt(&ok);
-        if (!ok) {
-            std::cerr << "STORM_SEEDS: '" << part.toStdString() << "' is not a seed" << std::endl;
-            std::exit(2);
-        }
-        out.push_back(seed);
-    }
-    return out;
+    return common::stormSeeds({1, 2});
 }
 
 class EventStorm : public ::testing::TestWithParam<std::uint32_t> {};

@@ -2,7 +2,9 @@
 
 #include "model/tgame.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace noughts::testing {
 
@@ -26,5 +28,22 @@ inline std::string cellsOf(const TGame &game)
         }
     return out;
 }
+
+/// The window as the game sees it: records the call-outs, "paint <cells>" for a repaint
+/// (once `game` is set) and "end" for an announcement, with the State the game had then.
+struct RecordingWindow final : GameWindow {
+    const TGame *game = nullptr;
+    std::vector<std::string> calls;
+    std::vector<EndOutcome> ends;
+    std::vector<std::int32_t> statesAtEnd;
+
+    void RepaintBoard() override { calls.push_back(game ? "paint " + cellsOf(*game) : "paint"); }
+    void AnnounceEnd(EndOutcome outcome) override
+    {
+        ends.push_back(outcome);
+        statesAtEnd.push_back(game ? game->State : 0);
+        calls.push_back("end");
+    }
+};
 
 } // namespace noughts::testing

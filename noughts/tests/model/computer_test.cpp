@@ -38,7 +38,8 @@ TEST_P(ComputerMoveTest, PlacesOneMarkAndHandsTheTurnToTheHuman)
     const MoveCase &c = GetParam();
     ScriptedRandom random;
     random.draws.assign(c.draws.begin(), c.draws.end());
-    TGame game{random, [] { return std::int64_t{42}; }};
+    testing::RecordingWindow window;
+    TGame game{window, random, [] { return std::int64_t{42}; }};
     game.HumanSide = c.humanSide;
     game.State = kRunning;
     setCells(game, c.before);
@@ -87,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ComputerMoveSeeding, StoppedGameReseedsButMakesNoMoveAndKeepsTheTurn)
 {
     ScriptedRandom random;
-    TGame game{random, [] { return std::int64_t{7}; }};
+    testing::RecordingWindow window;
+    TGame game{window, random, [] { return std::int64_t{7}; }};
     game.ClearBoard();
     game.State = kStopped;
     game.Turn = kCrossesToMove;
@@ -101,7 +103,8 @@ TEST(ComputerMoveSeeding, EveryCallReseedsFromTheCalendarSecond)
 {
     ScriptedRandom random;
     std::int64_t now = 1'700'000'000;
-    TGame game{random, [&] { return now; }};
+    testing::RecordingWindow window;
+    TGame game{window, random, [&] { return now; }};
     game.ClearBoard();
     game.State = kRunning;
     random.draws = {0, 0, 1, 1};
@@ -114,7 +117,7 @@ TEST(ComputerMoveSeeding, EveryCallReseedsFromTheCalendarSecond)
 }
 
 // Records what the real generator hands out, so two calls can be compared.
-class RecordingRandom final : public RandomSource {
+class RecordingRandom final : public common::RandomSource {
 public:
     void reseed(std::uint32_t seed) override
     {
@@ -127,14 +130,15 @@ public:
         calls.back().push_back(value);
         return value;
     }
-    MersenneRandom inner;
+    common::MersenneRandom inner;
     std::vector<std::vector<std::uint32_t>> calls;
 };
 
 TEST(ComputerMoveSeeding, TwoCallsInTheSameSecondDrawTheSameCandidates)
 {
     RecordingRandom random;
-    TGame game{random, [] { return std::int64_t{1'234'567}; }};
+    testing::RecordingWindow window;
+    TGame game{window, random, [] { return std::int64_t{1'234'567}; }};
     game.HumanSide = kHumanCrosses; // the computer plays noughts
     game.ClearBoard();
     game.State = kRunning;

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -17,22 +16,16 @@ using testing::cellsOf;
 using testing::ScriptedRandom;
 using testing::setCells;
 
-// A game with recorded call-outs: "paint" for every repaint, "end:<n>" for announcements.
+// A game with recorded call-outs: "paint <cells>" for every repaint, "end" for announcements.
 struct RecordedGame : ::testing::Test {
     ScriptedRandom random;
     std::int64_t now = 1000;
-    TGame game{random, [this] { return now; }};
-    std::vector<std::string> calls;
-    std::vector<EndOutcome> ends;
+    testing::RecordingWindow window;
+    TGame game{window, random, [this] { return now; }};
+    std::vector<std::string> &calls = window.calls;
+    std::vector<EndOutcome> &ends = window.ends;
 
-    void SetUp() override
-    {
-        game.RepaintBoard = [this] { calls.push_back("paint " + cellsOf(game)); };
-        game.AnnounceEnd = [this](EndOutcome outcome) {
-            ends.push_back(outcome);
-            calls.push_back("end");
-        };
-    }
+    void SetUp() override { window.game = &game; }
 
     void twoPlayers(std::int32_t side = kHumanNoughts)
     {
@@ -50,7 +43,8 @@ struct RecordedGame : ::testing::Test {
 TEST(BoardTest, StartsAllZeroWithStoppedGameAgainstComputerCrossesToMove)
 {
     ScriptedRandom random;
-    TGame game{random, [] { return std::int64_t{0}; }};
+    testing::RecordingWindow window;
+    TGame game{window, random, [] { return std::int64_t{0}; }};
     for (const auto &row : game.Board)
         for (auto cell : row)
             EXPECT_EQ(cell, kEmpty);
@@ -60,18 +54,11 @@ TEST(BoardTest, StartsAllZeroWithStoppedGameAgainstComputerCrossesToMove)
     EXPECT_EQ(game.Turn, kCrossesToMove);
 }
 
-TEST(SystemClock, GivesTheCalendarTimeInWholeSeconds)
-{
-    const std::int64_t before = std::time(nullptr);
-    const std::int64_t now = systemClock()();
-    EXPECT_GE(now, before);
-    EXPECT_LE(now, static_cast<std::int64_t>(std::time(nullptr)));
-}
-
 TEST(BoardTest, ClearingPutsGuardsOnTheRingAndEmptiesThePlayingCells)
 {
     ScriptedRandom random;
-    TGame game{random, [] { return std::int64_t{0}; }};
+    testing::RecordingWindow window;
+    TGame game{window, random, [] { return std::int64_t{0}; }};
     game.Board[2][2] = kCross;
     game.Board[0][3] = kNought;
     game.ClearBoard();
@@ -98,13 +85,10 @@ class CheckEndTest : public ::testing::TestWithParam<EndCase> {};
 TEST_P(CheckEndTest, FindsTheOutcomeStopsTheGameAndAnnouncesItOnce)
 {
     ScriptedRandom random;
-    TGame game{random, [] { return std::int64_t{0}; }};
-    std::vector<EndOutcome> announced;
-    std::int32_t stateWhenAnnounced = 0;
-    game.AnnounceEnd = [&](EndOutcome outcome) {
-        announced.push_back(outcome);
-        stateWhenAnnounced = game.State;
-    };
+    testing::RecordingWindow window;
+    TGame game{window, random, [] { return std::int64_t{0}; }};
+    window.game = &game;
+    const std::vector<EndOutcome> &announced = window.ends;
     setCells(game, GetParam().cells);
     game.State = kRunning;
 
@@ -115,7 +99,7 @@ TEST_P(CheckEndTest, FindsTheOutcomeStopsTheGameAndAnnouncesItOnce)
     } else {
         ASSERT_EQ(announced.size(), 1u);
         EXPECT_EQ(announced[0], GetParam().outcome);
-        EXPECT_EQ(stateWhenAnnounced, kStopped);
+        EXPECT_EQ(window.statesAtEnd, std::vector<std::int32_t>{kStopped});
         EXPECT_EQ(game.State, kStopped);
     }
     EXPECT_EQ(cellsOf(game), GetParam().cells) << "the final position stays on view";
@@ -225,7 +209,8 @@ class CarriedTurn : public ::testing::TestWithParam<CarryCase> {};
 TEST_P(CarriedTurn, NextGameIsOpenedByTheSideLeftToMove)
 {
     ScriptedRandom random;
-    TGame game{random, [] { return std::int64_t{5}; }};
+    testing::RecordingWindow window;
+    TGame game{window, random, [] { return std::int64_t{5}; }};
     game.SetOpponent(kTwoPlayers);
     game.StartStop();
     ASSERT_EQ(game.Turn, kCrossesToMove) << "the first game after start-up opens with crosses";

@@ -9,7 +9,7 @@
 namespace noughts::testing {
 
 // Hands out a fixed list of draws and records every reseed; running dry is a test failure.
-class ScriptedRandom final : public RandomSource {
+class ScriptedRandom final : public common::RandomSource {
 public:
     void reseed(std::uint32_t seed) override { seeds.push_back(seed); }
     std::uint32_t next() override

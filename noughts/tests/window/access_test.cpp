@@ -7,7 +7,7 @@
 #include "desktop/fakedesktop.h"
 
 #include "controls.h"
-#include "tests/model/boards.h"
+#include "../model/boards.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -34,7 +34,7 @@ using testing::cellsOf;
 using testing::control;
 
 // Hands out its draws in a loop, from the start again at every reseed.
-class CyclingRandom final : public RandomSource {
+class CyclingRandom final : public common::RandomSource {
 public:
     void reseed(std::uint32_t) override { m_at = 0; }
     std::uint32_t next() override { return draws.empty() ? 0 : draws[m_at++ % draws.size()]; }

@@ -8,6 +8,7 @@
 #include "ui/tform1.h"
 #include "ui/tform2.h"
 
+#include "common/testing/storm.h"
 #include "desktop/fakedesktop.h"
 
 #include "controls.h"
@@ -39,20 +40,12 @@ const std::vector<std::uint32_t> kDefaultSeeds = {20240601u, 7u, 1234567u};
 
 std::vector<std::uint32_t> seeds()
 {
-    const QByteArray text = qgetenv("STORM_SEEDS");
-    if (text.isEmpty())
-        return kDefaultSeeds;
-    std::vector<std::uint32_t> out;
-    for (const QByteArray &part : text.split(','))
-        out.push_back(part.trimmed().toUInt());
-    return out;
+    return common::stormSeeds(kDefaultSeeds);
 }
 
 int eventsPerSeed()
 {
-    bool ok = false;
-    const int n = qEnvironmentVariableIntValue("STORM_EVENTS", &ok);
-    return ok && n > 0 ? n : kDefaultEvents;
+    return common::stormEvents(kDefaultEvents);
 }
 
 class Storm {
@@ -321,7 +314,7 @@ private:
     std::mt19937 m_rng;
     std::int64_t m_now = 1'700'000'000;
     desktop::FakeDesktop m_desk;
-    MersenneRandom m_random;
+    common::MersenneRandom m_random;
     TForm1 m_form{m_desk, m_random, [this] { return m_now; }};
     QWidget *ClientArea = testing::control<QWidget>(m_form, "ClientArea");
     QMenuBar *MainMenu1 = testing::control<QMenuBar>(m_form, "MainMenu1");

@@ -3,7 +3,7 @@
 #include "ui/tform2.h"
 
 #include "controls.h"
-#include "tests/model/boards.h"
+#include "../model/boards.h"
 
 #include "desktop/fakedesktop.h"
 
@@ -30,7 +30,7 @@ using testing::cellsOf;
 using testing::control;
 
 // Draws handed out in a loop; the computer's random cells in a test are whatever it lists.
-class CyclingRandom final : public RandomSource {
+class CyclingRandom final : public common::RandomSource {
 public:
     void reseed(std::uint32_t) override { m_at = 0; }
     std::uint32_t next() override

@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <deque>
 #include <random>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace noughts_demo {
@@ -16,9 +14,9 @@ namespace {
 // Records what the game asks of its window; arming a running timer changes nothing.
 class RecordingWindow final : public GameWindow {
 public:
-    void armTimer(GameTimer timer) override { running.insert(timer); }
-    void disarmTimer(GameTimer timer) override { running.erase(timer); }
-    void showResult(GameResult result) override { shown.push_back(result); }
+    void enableTimer(GameTimer timer) override { running.insert(timer); }
+    void disableTimer(GameTimer timer) override { running.erase(timer); }
+    void setLabelText(GameResult result) override { shown.push_back(result); }
 
     bool runs(GameTimer timer) const { return running.count(timer) != 0; }
 
@@ -47,7 +45,7 @@ std::int32_t marks(const std::array<std::int32_t, kCellCount> &cells)
 }
 
 // Dice that give scripted cells and record every reseed, in call order with the draws.
-class ScriptedRandom final : public RandomSource {
+class ScriptedRandom final : public common::RandomSource {
 public:
     void reseed(std::uint32_t seed) override { calls.push_back("reseed " + std::to_string(seed)); }
     std::uint32_t next() override
@@ -140,7 +138,7 @@ TEST_P(ComputerReplyTest, PlacesOneNoughtWhereTheRuleSays)
 {
     const ReplyCase &c = GetParam();
     setBoard(c.before);
-    window.armTimer(GameTimer::Timer2);
+    window.enableTimer(GameTimer::Timer2);
     game.ComputerReply();
 
     auto expected = board(c.before);
@@ -204,7 +202,7 @@ TEST_F(DemoGameTest, RandomReplyReseedsFromTheCounterBeforeEveryDraw)
 TEST_F(DemoGameTest, FullBoardGetsNoReplyAndIsADraw)
 {
     setBoard("XOXXOOOXX");
-    window.armTimer(GameTimer::Timer2);
+    window.enableTimer(GameTimer::Timer2);
     game.ComputerReply();
     EXPECT_EQ(game.Cells, board("XOXXOOOXX"));
     EXPECT_EQ(counterCalls, 0);
@@ -220,7 +218,7 @@ TEST_F(DemoGameTest, FinishedPositionGetsNoReply)
     // the human's win.
     for (const char *cells : {"XXXOO....", "XXXOO#.##", "OOOXX.X.."}) {
         setBoard(cells);
-        window.armTimer(GameTimer::Timer2);
+        window.enableTimer(GameTimer::Timer2);
         game.ComputerReply();
         EXPECT_EQ(game.Cells, board(cells)) << cells;
         EXPECT_FALSE(window.runs(GameTimer::Timer2)) << cells;
@@ -242,7 +240,7 @@ TEST_P(WatchEndTest, NamesTheResultAndClosesTheEmptyCells)
 {
     const WatchCase &c = GetParam();
     setBoard(c.before);
-    window.armTimer(GameTimer::Timer2);
+    window.enableTimer(GameTimer::Timer2);
     game.WatchEnd();
     EXPECT_EQ(game.Cells, board(c.after));
     EXPECT_EQ(game.ResultText, c.result);
@@ -300,8 +298,8 @@ TEST_F(DemoGameTest, NewGameClearsEverythingAndKeepsTheWatchRunning)
 {
     setBoard("XXXOO....");
     game.WatchEnd();
-    window.armTimer(GameTimer::Timer1);
-    window.armTimer(GameTimer::Timer2);
+    window.enableTimer(GameTimer::Timer1);
+    window.enableTimer(GameTimer::Timer2);
     window.running.erase(GameTimer::Timer3);
     game.NewGame();
     EXPECT_EQ(game.Cells, board("........."));
@@ -340,9 +338,9 @@ TEST(DemoGameGames, EveryTimerOrderEndsWithTheBoardsResult)
     int results[4] = {};
     for (int g = 0; g < 3000; ++g) {
         RecordingWindow window;
-        MersenneRandom random;
+        common::MersenneRandom random;
         TDemoGame game(window, random, [&rng] { return std::int64_t(rng()); });
-        window.armTimer(GameTimer::Timer3);
+        window.enableTimer(GameTimer::Timer3);
         int guard = 0;
         while (game.ResultText == GameResult::None && ++guard < 200) {
             const int before = game.MoveCount;
@@ -359,7 +357,7 @@ TEST(DemoGameGames, EveryTimerOrderEndsWithTheBoardsResult)
                 } else if (t == GameTimer::Timer3) {
                     game.WatchEnd();
                 } else if (t == GameTimer::Timer1) {
-                    window.disarmTimer(t);
+                    window.disableTimer(t);
                 }
             }
             for (std::int32_t c : game.Cells)
@@ -393,32 +391,14 @@ TEST(DemoGameGames, EveryTimerOrderEndsWithTheBoardsResult)
     EXPECT_GT(results[int(GameResult::Draw)], 0);
 }
 
-TEST(SystemRandom, ReseededDiceRepeatTheirDrawsAndTheClockMoves)
-{
-    MersenneRandom random;
-    random.reseed(12345);
-    const std::uint32_t first = random.next(), second = random.next();
-    random.reseed(12345);
-    EXPECT_EQ(random.next(), first) << "a seed decides the draws";
-    EXPECT_EQ(random.next(), second);
-    random.reseed(54321);
-    EXPECT_NE(random.next(), first);
-
-    const Clock clock = systemClock();
-    const std::int64_t before = clock();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const std::int64_t after = clock();
-    EXPECT_GE(after - before, 1'000'000) << "nanoseconds: a millisecond has passed";
-}
-
 // The real dice and clock through the game: every cell comes up as the computer's random move.
 TEST(SystemRandom, RandomRepliesReachEveryCell)
 {
-    MersenneRandom random;
+    common::MersenneRandom random;
     std::set<int> seen;
     for (int g = 0; g < 2000 && seen.size() < std::size_t(kCellCount); ++g) {
         RecordingWindow window;
-        TDemoGame game(window, random, systemClock());
+        TDemoGame game(window, random, common::counterClock());
         game.ComputerReply();
         ASSERT_EQ(game.MoveCount, 1);
         for (int cell = 0; cell < kCellCount; ++cell) {

@@ -54,7 +54,7 @@ protected:
         previousDir = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(work.path()));
         splash = std::make_unique<TForm2>();
-        game = std::make_unique<TForm1>(desktop, splash.get(), scriptedRandom(), scriptedClock());
+        game = std::make_unique<TForm1>(desktop, splash.get(), random, scriptedClock());
         splash->setGameWindow(game.get());
     }
 
@@ -66,7 +66,7 @@ protected:
     }
 
     /// Dice that give the scripted cells, then cells from the counter.
-    class ScriptedRandom final : public RandomSource {
+    class ScriptedRandom final : public common::RandomSource {
     public:
         explicit ScriptedRandom(GameFixture &fixture) : m_fixture(fixture) {}
         void reseed(std::uint32_t seed) override { m_seed = seed; }
@@ -85,11 +85,7 @@ protected:
         std::uint32_t m_seed = 0;
     };
 
-    std::unique_ptr<RandomSource> scriptedRandom()
-    {
-        return std::make_unique<ScriptedRandom>(*this);
-    }
-    Clock scriptedClock()
+    common::Clock scriptedClock()
     {
         return [this] { return ++counter; };
     }
@@ -104,6 +100,7 @@ protected:
     desktop::FakeDesktop desktop;
     std::int64_t counter = 0;
     std::deque<std::uint32_t> draws;
+    ScriptedRandom random{*this};
     std::unique_ptr<TForm2> splash;
     std::unique_ptr<TForm1> game;
 };

@@ -3,6 +3,8 @@
 // The board must keep its invariants after every single event.
 #include "gamefixture.h"
 
+#include "common/testing/storm.h"
+
 #include <QFile>
 #include <QTest>
 #include <QTimer>
@@ -212,41 +214,10 @@ protected:
 
 // STORM_SEEDS (comma-separated) and STORM_EVENTS (events per seed) make a long run by hand:
 //   STORM_SEEDS=1,2,3 STORM_EVENTS=200000 build/noughts_demo/noughts_demo_storm_test
-std::vector<std::uint32_t> stormSeeds()
-{
-    std::vector<std::uint32_t> seeds;
-    const QString given = qEnvironmentVariable("STORM_SEEDS");
-    for (const QString &part : given.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const uint seed = part.trimmed().toUInt(&ok);
-        if (!ok) {
-            ADD_FAILURE() << "STORM_SEEDS holds no seed: " << part.toStdString();
-            continue;
-        }
-        seeds.push_back(seed);
-    }
-    if (given.isEmpty())
-        seeds = {1, 2};
-    return seeds;
-}
-
-int stormEvents()
-{
-    if (!qEnvironmentVariableIsSet("STORM_EVENTS"))
-        return 10000;
-    bool ok = false;
-    const int events = qEnvironmentVariable("STORM_EVENTS").toInt(&ok);
-    if (!ok || events <= 0) {
-        ADD_FAILURE() << "STORM_EVENTS is no positive count";
-        return 0;
-    }
-    return events;
-}
-
 TEST_F(StormTest, BoardHoldsUnderSeededStorms)
 {
-    const std::vector<std::uint32_t> seeds = stormSeeds();
-    const int events = stormEvents();
+    const std::vector<std::uint32_t> seeds = common::stormSeeds({1, 2});
+    const int events = common::stormEvents(10000);
     ASSERT_FALSE(seeds.empty());
     for (std::uint32_t seed : seeds) {
         const StormFigures f = storm(seed, events);

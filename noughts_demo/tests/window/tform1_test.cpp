@@ -49,7 +49,7 @@ TEST_F(GameWindowTest, TimersAsTheWindowIsCreated)
         int interval;
         bool running;
     };
-    TForm1 fresh(desktop);
+    TForm1 fresh(desktop, nullptr, random, scriptedClock());
     for (const Expected &e :
          {Expected{"Timer1", fresh.Timer1, 10, false}, Expected{"Timer2", fresh.Timer2, 10, false},
           Expected{"Timer3", fresh.Timer3, 1, true}}) {
@@ -138,7 +138,7 @@ TEST_F(GameWindowTest, PicturesAreReadAgainAtEveryLoadFromTheFolderOfCreation)
     EXPECT_EQ(pictureColour(game->cellButton(0)), kNoughtColour);
 
     // A window made in the other folder reads its pictures there.
-    TForm1 other(desktop, nullptr, scriptedRandom(), scriptedClock());
+    TForm1 other(desktop, nullptr, random, scriptedClock());
     EXPECT_EQ(other.PictureDir, elsewhere.path());
     other.SpeedButton5Click();
     other.Timer1Timer();

@@ -6,6 +6,8 @@
 #include "model/cp1251.h"
 #include "ui/tform2.h"
 
+#include "common/testing/storm.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -265,20 +267,12 @@ protected:
 //   STORM_SEEDS=11,12,13 STORM_EVENTS=200000 phonebook_window_test --gtest_filter='*Storm*'
 int eventsPerSeed()
 {
-    const int asked = qEnvironmentVariableIntValue("STORM_EVENTS");
-    return asked > 0 ? asked : 5000;
+    return common::stormEvents(5000);
 }
 
 std::vector<unsigned> stormSeeds()
 {
-    std::vector<unsigned> seeds;
-    for (const QByteArray &part : qgetenv("STORM_SEEDS").split(',')) {
-        bool ok = false;
-        const unsigned seed = part.trimmed().toUInt(&ok);
-        if (ok)
-            seeds.push_back(seed);
-    }
-    return seeds.empty() ? std::vector<unsigned>{1u, 2u, 3u, 4u} : seeds;
+    return common::stormSeeds({1u, 2u, 3u, 4u});
 }
 
 class SeededStorm : public StormTest, public ::testing::WithParamInterface<unsigned> {};

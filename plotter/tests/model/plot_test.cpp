@@ -38,11 +38,14 @@ Drawn draw(FunctionKind kind, const Coefficients &k)
     Drawn d;
     std::vector<float> samples;
     forEachSample([&](float x) { samples.push_back(x); });
+    Sweep sweep(kind, k, geometry());
     size_t i = 0;
-    d.outcome = sweep(kind, k, geometry(), [&](ScreenPoint p) {
+    while (const std::optional<ScreenPoint> p = sweep.next()) {
         d.x.push_back(samples.at(i++));
-        d.points.push_back(p);
-    });
+        d.points.push_back(*p);
+    }
+    d.outcome = sweep.outcome();
+    EXPECT_FALSE(sweep.next()) << "an ended sweep stays ended";
     return d;
 }
 

@@ -6,6 +6,8 @@
 #include "ui/texts.h"
 #include "ui/tform2.h"
 
+#include "common/testing/storm.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
@@ -206,7 +208,7 @@ protected:
 // set, make a longer or different run by hand, e.g.
 //   STORM_SEEDS=100,101,102 STORM_EVENTS=200000 plotter_storm_test
 struct StormPlan {
-    std::vector<unsigned> seeds{1u, 20240521u};
+    std::vector<std::uint32_t> seeds{1u, 20240521u};
     int events = 20000;
     bool byHand = false;
 };
@@ -214,26 +216,9 @@ struct StormPlan {
 StormPlan stormPlan()
 {
     StormPlan plan;
-    const QString seeds = qEnvironmentVariable("STORM_SEEDS");
-    if (!seeds.isEmpty()) {
-        plan.seeds.clear();
-        for (const QString &part : seeds.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            bool ok = false;
-            const unsigned seed = part.trimmed().toUInt(&ok);
-            EXPECT_TRUE(ok) << "STORM_SEEDS: not a seed: " << part.toStdString();
-            if (ok)
-                plan.seeds.push_back(seed);
-        }
-        plan.byHand = true;
-    }
-    if (qEnvironmentVariableIsSet("STORM_EVENTS")) {
-        bool ok = false;
-        const int events = qEnvironmentVariableIntValue("STORM_EVENTS", &ok);
-        EXPECT_TRUE(ok && events > 0) << "STORM_EVENTS: not a positive count";
-        if (ok && events > 0)
-            plan.events = events;
-        plan.byHand = true;
-    }
+    plan.seeds = common::stormSeeds(plan.seeds);
+    plan.events = common::stormEvents(plan.events);
+    plan.byHand = common::stormGivenByHand();
     return plan;
 }
 
