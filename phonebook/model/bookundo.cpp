@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include <xxhash.h>
+
 namespace phonebook::detail {
 
 namespace {
@@ -20,10 +22,12 @@ namespace {
 // then the cell's first n bytes; the rest of the cell is zero. Records leave most of each field
 // zero, so an import of many records writes and syncs a fraction of their bytes twice, while
 // the undo still knows every new byte, and judges a torn or zero-filled write byte by byte.
-constexpr char kMagic[8] = {'D', 'M', 'U', 'N', 'D', 'O', '3', '\n'};
-// The layout before: the same header without the packed length, the new bytes as they are.
-constexpr char kRawMagic[8] = {'D', 'M', 'U', 'N', 'D', 'O', '2', '\n'};
-constexpr char kEarlierMagic[8] = {'D', 'M', 'U', 'N', 'D', 'O', '1', '\n'};
+// The header also holds a digest of the book's bytes next to the range, and the time taken
+// just before the write, which the book's modification time is held against: a torn write
+// leaves it within the write's own span, a later copy or restore leaves it outside.
+constexpr char kMagic[8] = {'D', 'M', 'U', 'N', 'D', 'O', '4', '\n'};
+// Every layout of ours begins "DMUNDO", a digit, a line end; only the one above is read.
+constexpr std::size_t kOursPrefix = 6;
 constexpr std::size_t kMagicAt = 0;
 constexpr std::size_t kDeviceAt = 8;
 constexpr std::size_t kInodeAt = 16;
@@ -32,16 +36,21 @@ constexpr std::size_t kOffsetAt = 32;
 constexpr std::size_t kOldLengthAt = 40;
 constexpr std::size_t kNewLengthAt = 48;
 constexpr std::size_t kDigestAt = 56;
-constexpr std::size_t kRawHeaderSize = 64;
 constexpr std::size_t kPackedLengthAt = 64;
-constexpr std::size_t kHeaderSize = 72;
+constexpr std::size_t kStartAt = 72;
+constexpr std::size_t kHeaderSize = 80;
 constexpr std::size_t kCell = 1 + kBookFieldCapacity;
 // A batch of records is one write; beyond this an undo file is damage, not ours.
 constexpr std::uint64_t kMaxNewLength = std::uint64_t{1} << 31;
-constexpr std::int64_t kDigestChunk = 1 << 20;
+// How far on each side of the range written the digest reaches: a fixed cost, whatever the
+// size of the book. A change farther away is told by the modification time.
+constexpr std::int64_t kDigestReach = 1 << 20;
 constexpr std::string_view kStaleSuffix = ".stale";
+constexpr std::string_view kFreshInfix = ".new-";
+constexpr std::size_t kFreshLetters = 8;
+constexpr std::int64_t kSecond = 1000000000;
 
-enum class Layout { Foreign, Earlier, Raw, Packed };
+enum class Layout { Foreign, Older, Current };
 
 struct Undo {
     Undo() = default;
@@ -55,6 +64,7 @@ struct Undo {
     std::int64_t oldSize = 0;
     std::int64_t offset = 0;
     std::uint64_t digest = 0;
+    std::int64_t startNs = 0;
     std::vector<std::uint8_t> oldBytes;
     // The new bytes in order: the write's own, or newStore.
     std::vector<std::span<const std::uint8_t>> newParts;
@@ -68,6 +78,12 @@ struct Undo {
         return size;
     }
     std::int64_t newEnd() const { return offset + static_cast<std::int64_t>(newSize()); }
+    // The latest modification time a write of this size leaves: two seconds, and one more for
+    // every 32 MiB, which no disk in use is slower than.
+    std::int64_t spanEnd() const
+    {
+        return startNs + 2 * kSecond + static_cast<std::int64_t>(newSize() >> 25) * kSecond;
+    }
 };
 
 void put64(std::uint8_t *at, std::uint64_t value)
@@ -84,99 +100,10 @@ std::uint64_t get64(const std::uint8_t *at)
     return value;
 }
 
-std::uint64_t rotl(std::uint64_t x, int r)
-{
-    return (x << r) | (x >> (64 - r));
-}
-
-// A fast 64-bit hash in the manner of xxHash64 (four lanes of multiply and rotate over 32-byte
-// stripes), streamed: a digest of a whole book is taken before every write, so it has to run
-// near memory speed. It guards against accident, not against an attacker.
-class Digest {
-public:
-    void update(const std::uint8_t *data, std::size_t size)
-    {
-        m_total += size;
-        if (m_pending > 0) {
-            const std::size_t take = std::min(size, sizeof m_stripe - m_pending);
-            std::memcpy(m_stripe + m_pending, data, take);
-            m_pending += take;
-            data += take;
-            size -= take;
-            if (m_pending < sizeof m_stripe)
-                return;
-            stripe(m_stripe);
-            m_pending = 0;
-        }
-        // The lanes in locals: stores through this could alias the bytes read, and would
-        // keep the compiler from holding them in registers.
-        std::uint64_t a = m_lane[0], b = m_lane[1], c = m_lane[2], d = m_lane[3];
-        for (; size >= sizeof m_stripe; data += sizeof m_stripe, size -= sizeof m_stripe) {
-            a = round(a, word(data));
-            b = round(b, word(data + 8));
-            c = round(c, word(data + 16));
-            d = round(d, word(data + 24));
-        }
-        m_lane[0] = a;
-        m_lane[1] = b;
-        m_lane[2] = c;
-        m_lane[3] = d;
-        std::memcpy(m_stripe, data, size);
-        m_pending = size;
-    }
-
-    std::uint64_t finish() const
-    {
-        std::uint64_t h =
-            rotl(m_lane[0], 1) + rotl(m_lane[1], 7) + rotl(m_lane[2], 12) + rotl(m_lane[3], 18);
-        for (const std::uint64_t lane : m_lane)
-            h = (h ^ round(0, lane)) * kP1 + kP4;
-        h += m_total;
-        for (std::size_t i = 0; i < m_pending; ++i)
-            h = rotl(h ^ (m_stripe[i] * kP5), 11) * kP1;
-        h ^= h >> 33;
-        h *= kP2;
-        h ^= h >> 29;
-        h *= kP3;
-        return h ^ (h >> 32);
-    }
-
-private:
-    static constexpr std::uint64_t kP1 = 0x9E3779B185EBCA87ull;
-    static constexpr std::uint64_t kP2 = 0xC2B2AE3D27D4EB4Full;
-    static constexpr std::uint64_t kP3 = 0x165667B19E3779F9ull;
-    static constexpr std::uint64_t kP4 = 0x85EBCA77C2B2AE63ull;
-    static constexpr std::uint64_t kP5 = 0x27D4EB2F165667C5ull;
-
-    static std::uint64_t round(std::uint64_t acc, std::uint64_t input)
-    {
-        return rotl(acc + input * kP2, 31) * kP1;
-    }
-
-    static std::uint64_t word(const std::uint8_t *data)
-    {
-        std::uint64_t value;
-        std::memcpy(&value, data, sizeof value);
-        return value;
-    }
-
-    void stripe(const std::uint8_t *data)
-    {
-        for (int lane = 0; lane < 4; ++lane)
-            m_lane[lane] = round(m_lane[lane], word(data + 8 * lane));
-    }
-
-    std::uint64_t m_lane[4] = {kP1 + kP2, kP2, 0, 0 - kP1};
-    std::uint8_t m_stripe[32] = {};
-    std::size_t m_pending = 0;
-    std::uint64_t m_total = 0;
-};
-
+// Guards against accident (a torn or damaged file), not against an attacker.
 std::uint64_t checksum(std::span<const std::uint8_t> bytes)
 {
-    Digest digest;
-    digest.update(bytes.data(), bytes.size());
-    return digest.finish();
+    return XXH3_64bits(bytes.data(), bytes.size());
 }
 
 // The length of a cell without its trailing zeros.
@@ -263,6 +190,7 @@ Image encode(const Undo &undo)
     put64(at + kOldLengthAt, undo.oldBytes.size());
     put64(at + kNewLengthAt, newSize);
     put64(at + kDigestAt, undo.digest);
+    put64(at + kStartAt, static_cast<std::uint64_t>(undo.startNs));
     std::size_t end = kHeaderSize;
     if (!undo.oldBytes.empty())
         std::memcpy(at + end, undo.oldBytes.data(), undo.oldBytes.size());
@@ -279,28 +207,18 @@ Image encode(const Undo &undo)
 
 Layout layoutOf(std::span<const std::uint8_t> image)
 {
-    const auto is = [&](const char(&magic)[8]) {
-        return image.size() >= sizeof magic && std::memcmp(image.data(), magic, sizeof magic) == 0;
-    };
-    return is(kMagic)          ? Layout::Packed
-           : is(kRawMagic)     ? Layout::Raw
-           : is(kEarlierMagic) ? Layout::Earlier
-                               : Layout::Foreign;
-}
-
-std::size_t headerSizeOf(Layout layout)
-{
-    return layout == Layout::Packed ? kHeaderSize : kRawHeaderSize;
+    if (image.size() < sizeof kMagic || std::memcmp(image.data(), kMagic, kOursPrefix) != 0 ||
+        image[kOursPrefix] < '0' || image[kOursPrefix] > '9' || image[7] != '\n')
+        return Layout::Foreign;
+    return image[kOursPrefix] == kMagic[kOursPrefix] ? Layout::Current : Layout::Older;
 }
 
 // The bytes the new ones take in the file, as the header says; nothing when too many.
-std::optional<std::uint64_t> storedNewLength(std::span<const std::uint8_t> header, Layout layout)
+std::optional<std::uint64_t> storedNewLength(std::span<const std::uint8_t> header)
 {
     const std::uint64_t newLength = get64(header.data() + kNewLengthAt);
     if (newLength > kMaxNewLength)
         return std::nullopt;
-    if (layout != Layout::Packed)
-        return newLength;
     const std::uint64_t packed = get64(header.data() + kPackedLengthAt);
     if (packed > maxPackedLength(newLength))
         return std::nullopt;
@@ -310,16 +228,15 @@ std::optional<std::uint64_t> storedNewLength(std::span<const std::uint8_t> heade
 // Nothing for a file that is not a whole undo file of ours.
 std::optional<Undo> decode(std::span<const std::uint8_t> image)
 {
-    const Layout layout = layoutOf(image);
-    if (layout != Layout::Packed && layout != Layout::Raw)
+    if (layoutOf(image) != Layout::Current)
         return std::nullopt;
-    const std::size_t headerSize = headerSizeOf(layout);
+    const std::size_t headerSize = kHeaderSize;
     if (image.size() < headerSize + 8)
         return std::nullopt;
     const std::uint8_t *h = image.data();
     const std::uint64_t oldLength = get64(h + kOldLengthAt);
     const std::uint64_t newLength = get64(h + kNewLengthAt);
-    const auto stored = storedNewLength(image, layout);
+    const auto stored = storedNewLength(image);
     if (!stored || newLength == 0 || oldLength > newLength ||
         image.size() != headerSize + oldLength + *stored + 8 ||
         get64(image.data() + image.size() - 8) != checksum(image.first(image.size() - 8)))
@@ -330,6 +247,7 @@ std::optional<Undo> decode(std::span<const std::uint8_t> image)
     undo->oldSize = static_cast<std::int64_t>(get64(h + kOldSizeAt));
     undo->offset = static_cast<std::int64_t>(get64(h + kOffsetAt));
     undo->digest = get64(h + kDigestAt);
+    undo->startNs = static_cast<std::int64_t>(get64(h + kStartAt));
     // Sizes beyond 2^62 are damage, and would overflow the sums below.
     if (undo->offset < 0 || undo->oldSize < undo->offset ||
         undo->oldSize > (std::int64_t{1} << 62) ||
@@ -339,15 +257,10 @@ std::optional<Undo> decode(std::span<const std::uint8_t> image)
         return std::nullopt;
     const std::uint8_t *body = h + headerSize;
     undo->oldBytes.assign(body, body + oldLength);
-    const std::span<const std::uint8_t> newPart(body + oldLength, *stored);
-    if (layout == Layout::Packed) {
-        auto bytes = unpack(newPart, newLength);
-        if (!bytes)
-            return std::nullopt;
-        undo->newStore = std::move(*bytes);
-    } else {
-        undo->newStore.assign(newPart.begin(), newPart.end());
-    }
+    auto bytes = unpack({body + oldLength, *stored}, newLength);
+    if (!bytes)
+        return std::nullopt;
+    undo->newStore = std::move(*bytes);
     undo->newParts = {undo->newStore};
     return undo;
 }
@@ -371,10 +284,13 @@ std::int64_t apply(const OpenFile &book, const Undo &undo)
 
 // Whether the book is in a state the interrupted write could have left: its size the old
 // one, or between it and the end of the new bytes; every byte of the range written its old
-// byte, its new byte or, past the old end, zero (an extension a crash left unwritten); and
-// the rest as the digest says. Gives 1, 0 or -errno.
-std::int64_t matches(const OpenFile &book, std::int64_t size, const Undo &undo)
+// byte, its new byte or, past the old end, zero (an extension a crash left unwritten); the
+// bytes next to the range as the digest says; and, unless every byte is still the old one,
+// modified within the write's own span. The book's name and inode do not count: a copy of the
+// folder made since holds the same bytes and times. Gives 1, 0 or -errno.
+std::int64_t matches(const OpenFile &book, const Undo &undo)
 {
+    const std::int64_t size = book.size();
     if (size < undo.oldSize || size > std::max(undo.oldSize, undo.newEnd()))
         return 0;
     const std::int64_t rangeEnd = std::min(size, undo.newEnd());
@@ -385,18 +301,24 @@ std::int64_t matches(const OpenFile &book, std::int64_t size, const Undo &undo)
     if (got != static_cast<std::int64_t>(now.size()))
         return 0;
     const std::span<const std::uint8_t> newBytes = undo.newParts.front(); // one, as read
+    bool untouched = size == undo.oldSize;
     for (std::size_t i = 0; i < now.size(); ++i) {
         const bool isOld = i < undo.oldBytes.size() && now[i] == undo.oldBytes[i];
         const bool isNew = now[i] == newBytes[i];
         const bool unwritten = i >= undo.oldBytes.size() && now[i] == 0;
         if (!isOld && !isNew && !unwritten)
             return 0;
+        untouched = untouched && isOld;
     }
     std::uint64_t digest = 0;
-    if (const auto rc = DigestOutside(book, undo.oldSize, undo.offset, undo.newEnd(), digest);
+    if (const auto rc = DigestAround(book, undo.oldSize, undo.offset, undo.newEnd(), digest);
         rc < 0)
         return rc;
-    return digest == undo.digest ? 1 : 0;
+    if (digest != undo.digest)
+        return 0;
+    // A file system that keeps whole seconds (or two, as FAT does) rounds the time down.
+    const std::int64_t modified = book.stat().modifiedNs;
+    return untouched || (modified >= undo.startNs - 2 * kSecond && modified <= undo.spanEnd());
 }
 
 // Deletes the undo file and syncs the folder, which makes the deletion last.
@@ -438,14 +360,35 @@ int setAside(FileApi &files, const std::string &path, std::string &setAsidePath)
 }
 
 Result<void> setAsideAndTell(FileApi &files, const std::string &path, const std::string &bookPath,
-                             const StaleUndoHandler &onStale)
+                             std::vector<StaleUndo> &setAsideNow)
 {
     StaleUndo stale{bookPath, {}};
     if (const int rc = setAside(files, path, stale.setAsidePath); rc < 0)
         return systemError(StorageFailure::CannotOpen, rc);
-    if (onStale)
-        onStale(stale);
+    setAsideNow.push_back(std::move(stale));
     return {};
+}
+
+std::string folderOf(const std::string &path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
+std::string nameOf(const std::string &path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The first bytes of a file, as many as fit; fewer when it is shorter or cannot be read.
+std::size_t headOf(FileApi &files, const std::string &path, std::uint8_t *to, std::size_t size)
+{
+    auto file = OpenFile::open(files, path, OpenMode::ReadOnly);
+    if (!file)
+        return 0;
+    const auto got = readFull(file.value(), to, size, 0);
+    return got < 0 ? 0 : static_cast<std::size_t>(got);
 }
 
 } // namespace
@@ -455,11 +398,51 @@ std::string UndoPathFor(const std::string &bookPath)
     return bookPath + ".undo";
 }
 
+std::string UndoPathOf(FileApi &files, const std::string &bookPath, const FileStat &book)
+{
+    const std::string own = UndoPathFor(bookPath);
+    FileStat entry;
+    if (book.links <= 1 || files.lstat(own, entry) == 0)
+        return own;
+    // Another name of the same file may have left it: found by the device and inode it records.
+    const std::string folder = folderOf(bookPath);
+    std::vector<std::string> names;
+    if (files.listFolder(folder, names) < 0)
+        return own;
+    for (const std::string &name : names) {
+        if (!name.ends_with(".undo"))
+            continue;
+        const std::string path = folder + name;
+        std::uint8_t header[kHeaderSize];
+        if (headOf(files, path, header, sizeof header) == sizeof header &&
+            layoutOf(header) == Layout::Current && get64(header + kDeviceAt) == book.device &&
+            get64(header + kInodeAt) == book.inode)
+            return path;
+    }
+    return own;
+}
+
+bool AllLinksIn(FileApi &files, const std::string &bookPath, const FileStat &book)
+{
+    if (book.links <= 1)
+        return true;
+    const std::string folder = folderOf(bookPath);
+    std::vector<std::string> names;
+    if (files.listFolder(folder, names) < 0)
+        return false;
+    std::int64_t here = 0;
+    for (const std::string &name : names) {
+        FileStat entry;
+        if (files.lstat(folder + name, entry) == 0 && entry.device == book.device &&
+            entry.inode == book.inode)
+            ++here;
+    }
+    return here >= book.links;
+}
+
 int SyncFolderOf(FileApi &files, const std::string &path)
 {
-    const auto slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const int dir = files.open(folder, OpenMode::Folder);
+    const int dir = files.open(folderOf(path), OpenMode::Folder);
     if (dir < 0)
         return dir;
     const int rc = files.fsync(dir);
@@ -467,64 +450,36 @@ int SyncFolderOf(FileApi &files, const std::string &path)
     return rc;
 }
 
-std::int64_t DigestOutside(const OpenFile &book, std::int64_t size, std::int64_t skipFrom,
-                           std::int64_t skipTo, std::uint64_t &digest)
+std::int64_t DigestAround(const OpenFile &book, std::int64_t size, std::int64_t skipFrom,
+                          std::int64_t skipTo, std::uint64_t &digest)
 {
-    // Chunk by chunk, and a digest of the chunks' digests: a chunk that lies wholly in a hole
-    // of a sparse book reads as zeros, so its digest is known without reading it (a book of
-    // 2^31 records is mostly hole). The result does not depend on where the holes are.
-    FileApi &files = book.files();
-    std::vector<std::uint8_t> buffer(
-        static_cast<std::size_t>(std::clamp<std::int64_t>(size, 1, kDigestChunk)));
-    std::uint64_t zeroChunk = 0;
-    bool zeroChunkKnown = false;
-    std::int64_t dataAt = -1;
-    Digest whole;
-    for (std::int64_t from = 0; from < size; from += kDigestChunk) {
-        const std::int64_t to = std::min(from + kDigestChunk, size);
-        const bool touchesSkip = from < skipTo && skipFrom < to;
-        if (!touchesSkip && to - from == kDigestChunk) {
-            if (dataAt < from) {
-                const auto next = files.nextData(book.fd(), from);
-                dataAt = next >= 0 ? next : next == -ENXIO ? size : from;
-            }
-            if (dataAt >= to) {
-                if (!zeroChunkKnown) {
-                    std::fill(buffer.begin(), buffer.end(), 0);
-                    Digest zeros;
-                    zeros.update(buffer.data(), buffer.size());
-                    zeroChunk = zeros.finish();
-                    zeroChunkKnown = true;
-                }
-                std::uint8_t word[8];
-                put64(word, zeroChunk);
-                whole.update(word, sizeof word);
-                continue;
-            }
-        }
-        Digest chunk;
-        const auto feed = [&](std::int64_t a, std::int64_t b) -> std::int64_t {
-            if (a >= b)
-                return 0;
-            const auto got = readFull(book, buffer.data(), static_cast<std::size_t>(b - a), a);
-            if (got < 0)
-                return got;
-            if (got != b - a)
-                return -EIO; // the book is shorter than the size it had under the lock
-            chunk.update(buffer.data(), static_cast<std::size_t>(got));
+    const std::int64_t before = std::max<std::int64_t>(0, skipFrom - kDigestReach);
+    const std::int64_t after = std::min(size, skipTo + kDigestReach);
+    const std::size_t most = static_cast<std::size_t>(
+        std::max<std::int64_t>({skipFrom - before, after - skipTo, std::int64_t{1}}));
+    std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[most]);
+    XXH3_state_t *state = XXH3_createState();
+    if (!state)
+        return -ENOMEM;
+    const std::unique_ptr<XXH3_state_t, XXH_errorcode (*)(XXH3_state_t *)> owned(state,
+                                                                                 XXH3_freeState);
+    XXH3_64bits_reset(state);
+    const auto feed = [&](std::int64_t a, std::int64_t b) -> std::int64_t {
+        if (a >= b)
             return 0;
-        };
-        const std::int64_t gapFrom = touchesSkip ? std::max(from, skipFrom) : to;
-        const std::int64_t gapTo = touchesSkip ? std::min(to, skipTo) : to;
-        if (const auto rc = feed(from, gapFrom); rc < 0)
-            return rc;
-        if (const auto rc = feed(gapTo, to); rc < 0)
-            return rc;
-        std::uint8_t word[8];
-        put64(word, chunk.finish());
-        whole.update(word, sizeof word);
-    }
-    digest = whole.finish();
+        const auto got = readFull(book, buffer.get(), static_cast<std::size_t>(b - a), a);
+        if (got < 0)
+            return got;
+        if (got != b - a)
+            return -EIO; // the book is shorter than the size it had under the lock
+        XXH3_64bits_update(state, buffer.get(), static_cast<std::size_t>(got));
+        return 0;
+    };
+    if (const auto rc = feed(before, std::min(skipFrom, size)); rc < 0)
+        return rc;
+    if (const auto rc = feed(skipTo, after); rc < 0)
+        return rc;
+    digest = XXH3_64bits_digest(state);
     return 0;
 }
 
@@ -550,10 +505,12 @@ Result<void> LockBook(OpenFile &book, bool wait)
 }
 
 Result<void> RecoverBook(OpenFile &book, const std::string &bookPath,
-                         const StaleUndoHandler &onStale)
+                         std::vector<StaleUndo> &setAsideNow)
 {
     FileApi &files = book.files();
-    const std::string path = UndoPathFor(bookPath);
+    if (const int rc = book.restat(); rc < 0)
+        return systemError(StorageFailure::CannotOpen, rc);
+    const std::string path = UndoPathOf(files, bookPath, book.stat());
     FileStat entry;
     if (const int rc = files.lstat(path, entry); rc < 0)
         return rc == -ENOENT || rc == -ENOTDIR ? Result<void>()
@@ -583,24 +540,21 @@ Result<void> RecoverBook(OpenFile &book, const std::string &bookPath,
     const Layout layout = layoutOf(image);
     if (layout == Layout::Foreign)
         return {}; // a file of someone else's, never deleted
-    // An undo file of the earliest kind says too little to tell whether the book is still as
-    // its write left it: set aside like a stale one, never applied.
-    if (layout == Layout::Earlier)
-        return setAsideAndTell(files, path, bookPath, onStale);
+    // One of another layout of ours is not read: set aside like a stale one, never applied.
+    if (layout == Layout::Older)
+        return setAsideAndTell(files, path, bookPath, setAsideNow);
     std::optional<Undo> undo;
-    const std::size_t headerSize = headerSizeOf(layout);
-    if (image.size() >= headerSize) {
-        image.resize(headerSize);
+    if (image.size() == kHeaderSize) {
         const std::uint64_t oldLength = get64(image.data() + kOldLengthAt);
-        const auto stored = storedNewLength(image, layout);
+        const auto stored = storedNewLength(image);
         if (stored && oldLength <= kMaxNewLength &&
-            static_cast<std::uint64_t>(now.size) == oldLength + *stored + headerSize + 8) {
+            static_cast<std::uint64_t>(now.size) == oldLength + *stored + kHeaderSize + 8) {
             image.resize(static_cast<std::size_t>(now.size));
-            got = readFull(held, image.data() + headerSize, image.size() - headerSize,
-                           static_cast<std::int64_t>(headerSize));
+            got = readFull(held, image.data() + kHeaderSize, image.size() - kHeaderSize,
+                           static_cast<std::int64_t>(kHeaderSize));
             if (got < 0)
                 return systemError(StorageFailure::CannotOpen, got);
-            if (got == static_cast<std::int64_t>(image.size() - headerSize))
+            if (got == static_cast<std::int64_t>(image.size() - kHeaderSize))
                 undo = decode(image);
         }
     }
@@ -610,15 +564,9 @@ Result<void> RecoverBook(OpenFile &book, const std::string &bookPath,
             return systemError(StorageFailure::CannotOpen, rc);
         return {};
     }
-    if (const int rc = book.restat(); rc < 0)
-        return systemError(StorageFailure::CannotOpen, rc);
-    const FileStat &st = book.stat();
-    std::int64_t fits = 0;
-    if (st.device == undo->device && st.inode == undo->inode) {
-        fits = matches(book, st.size, *undo);
-        if (fits < 0)
-            return systemError(StorageFailure::CannotOpen, fits);
-    }
+    const std::int64_t fits = matches(book, *undo);
+    if (fits < 0)
+        return systemError(StorageFailure::CannotOpen, fits);
     if (fits == 1) {
         if (const auto rc = apply(book, *undo); rc < 0)
             return systemError(StorageFailure::CannotOpen, rc);
@@ -629,35 +577,62 @@ Result<void> RecoverBook(OpenFile &book, const std::string &bookPath,
         return {};
     }
     // Someone else changed the book since: a restored backup, a copy, another program.
-    return setAsideAndTell(files, path, bookPath, onStale);
+    return setAsideAndTell(files, path, bookPath, setAsideNow);
 }
 
 void DropUndoOf(FileApi &files, const std::string &bookPath)
 {
     const std::string path = UndoPathFor(bookPath);
-    auto undoFile = OpenFile::open(files, path, OpenMode::ReadOnly);
-    if (!undoFile)
-        return;
     std::uint8_t magic[sizeof kMagic] = {};
-    if (readFull(undoFile.value(), magic, sizeof magic, 0) != sizeof magic)
-        return;
-    if (const Layout layout = layoutOf(magic); layout == Layout::Packed || layout == Layout::Raw)
+    if (headOf(files, path, magic, sizeof magic) == sizeof magic &&
+        layoutOf(magic) != Layout::Foreign)
         dropUndo(files, path);
 }
 
 Result<void> RecoverBeforeReading(FileApi &files, const std::string &bookPath,
-                                  const StaleUndoHandler &onStale)
+                                  std::vector<StaleUndo> &setAsideNow)
 {
     FileStat entry;
-    if (const int rc = files.lstat(UndoPathFor(bookPath), entry); rc == -ENOENT || rc == -ENOTDIR)
-        return {};
+    if (files.lstat(bookPath, entry) == 0 && entry.links <= 1) {
+        if (const int rc = files.lstat(UndoPathFor(bookPath), entry);
+            rc == -ENOENT || rc == -ENOTDIR)
+            return {};
+    }
     auto book = OpenFile::open(files, bookPath, OpenMode::ReadWrite);
     if (!book)
         return book.error().failure == StorageFailure::Missing ? Result<void>() : book.error();
+    if (book.value().stat().links > 1) {
+        FileStat undo;
+        const std::string path = UndoPathOf(files, bookPath, book.value().stat());
+        if (const int rc = files.lstat(path, undo); rc == -ENOENT || rc == -ENOTDIR)
+            return {};
+    }
     // A write holding the book puts back what it finds itself; a read does not wait for it.
     if (const int rc = files.lock(book.value().fd()); rc < 0)
         return rc == -EWOULDBLOCK ? Result<void>() : systemError(StorageFailure::CannotOpen, rc);
-    return RecoverBook(book.value(), bookPath, onStale);
+    return RecoverBook(book.value(), bookPath, setAsideNow);
+}
+
+void DropStaleTemporaries(FileApi &files, const std::string &undoPath)
+{
+    const std::string folder = folderOf(undoPath);
+    const std::string prefix = nameOf(undoPath) + std::string(kFreshInfix);
+    std::vector<std::string> names;
+    if (files.listFolder(folder, names) < 0)
+        return;
+    for (const std::string &name : names) {
+        if (!name.starts_with(prefix) || name.size() != prefix.size() + kFreshLetters)
+            continue;
+        const std::string path = folder + name;
+        FileStat entry;
+        if (files.lstat(path, entry) < 0 || !entry.regular || entry.links != 1)
+            continue;
+        std::uint8_t magic[sizeof kMagic] = {};
+        // Empty: killed before its header was written; else only with a header of ours.
+        if (entry.size == 0 || (headOf(files, path, magic, sizeof magic) == sizeof magic &&
+                                layoutOf(magic) != Layout::Foreign))
+            files.unlink(path);
+    }
 }
 
 Result<void> GuardedWrite(const OpenFile &book, const std::string &bookPath, std::int64_t offset,
@@ -693,7 +668,7 @@ Result<void> GuardedWrite(const OpenFile &book, const std::string &bookPath, std
         if (got != static_cast<std::int64_t>(undo.oldBytes.size()))
             return refused(StorageFailure::NoSuchRecord);
     }
-    if (const auto rc = DigestOutside(book, size, offset, end, undo.digest); rc < 0)
+    if (const auto rc = DigestAround(book, size, offset, end, undo.digest); rc < 0)
         return systemError(StorageFailure::ReadFailed, rc);
 
     // Made under a fresh name and linked into place, so that no existing file is ever opened
@@ -701,14 +676,18 @@ Result<void> GuardedWrite(const OpenFile &book, const std::string &bookPath, std
     // made, or where a file of someone else's has the name, the book is still written (as it
     // always could be), and a failure is then only put back at once.
     const std::string path = UndoPathFor(bookPath);
+    // Under the book's lock no other write of it is making one: any left is a killed write's.
+    DropStaleTemporaries(files, path);
     std::string fresh;
-    const int fd = files.createUnique(path + ".new-", fresh);
+    const int fd = files.createUnique(path + std::string(kFreshInfix), fresh);
     const bool noFilesHere = fd == -EACCES || fd == -EPERM || fd == -EROFS || fd == -ENOSYS;
     if (fd < 0 && !noFilesHere)
         return systemError(StorageFailure::WriteFailed, fd);
     const OpenFile held = OpenFile::adopt(files, fd);
     bool withUndoFile = fd >= 0;
     if (withUndoFile) {
+        // Taken before the undo file is written, so before any byte of the book is.
+        undo.startNs = files.fileClock();
         const Image image = encode(undo);
         const auto abandon = [&](std::int64_t rc) {
             files.unlink(fresh);

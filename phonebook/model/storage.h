@@ -166,6 +166,10 @@ public:
                                                      std::int32_t startIndex) const;
 
 private:
+    std::string bookFileFor(const std::string &bookPath) const;
+    Result<void> lockFolder(const detail::OpenFile &folder) const;
+    void dropStaleConfigTemporaries(const std::string &data) const;
+    void tellSetAside(const std::vector<StaleUndo> &setAside) const;
     Result<detail::OpenFile> openForReading(const std::string &bookPath) const;
     /// Also gives the path of the file opened.
     Result<detail::OpenFile> openForWriting(const std::string &bookPath, std::string &path) const;
