@@ -39,8 +39,15 @@ public:
         std::ofstream bigBook(big(), std::ios::binary);
         for (int i = 0; i < kBigRecords / 1000; ++i)
             bigBook.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        bigBook.close();
         std::ofstream(small(), std::ios::binary)
             .write(chunk.data(), std::streamsize{kSmallRecords} * kBookRecordSize);
+        // On the disk before any write is measured: else the first sync writes them all.
+        for (const std::string &book : {big(), small()}) {
+            const int fd = ::open(book.c_str(), O_RDONLY | O_CLOEXEC);
+            ::fsync(fd);
+            ::close(fd);
+        }
     }
     const std::string &base() const { return m_folder.path(); }
     std::string big() const { return base() + "/Data/big.dm"; }

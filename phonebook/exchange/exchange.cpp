@@ -394,14 +394,15 @@ Result<void> ImportRecords(const Storage &storage, const std::string &bookPath,
                            const BookRecordBatch &records, bool create)
 {
     bool created = false;
+    BookIdentity made;
     if (create && !PathExists(bookPath)) {
-        if (auto made = CreateEmptyBook(bookPath); !made)
-            return made.error();
+        if (auto creating = CreateEmptyBook(bookPath, &made); !creating)
+            return creating.error();
         created = true;
     }
     auto written = storage.AppendBookRecords(bookPath, records);
     if (!written && created)
-        ::unlink(bookPath.c_str());
+        RemoveIfStillEmpty(bookPath, made);
     return written;
 }
 

@@ -97,7 +97,8 @@ GatherImport(std::string_view bytes, Format format, bool shorten,
 
 /// Appends the records to the book as one write (Storage::AppendBookRecords). A missing book
 /// fails (Missing) unless create: it is then made empty first, and removed again should the
-/// write fail, so that a failure leaves things as they were.
+/// write fail, under the book's lock and only while it is still the empty file made here (a
+/// second import may have written to it meanwhile).
 Result<void> ImportRecords(const Storage &storage, const std::string &bookPath,
                            const BookRecordBatch &records, bool create);
 

@@ -44,7 +44,7 @@ constexpr std::size_t kCell = 1 + kBookFieldCapacity;
 constexpr std::uint64_t kMaxNewLength = std::uint64_t{1} << 31;
 // How far on each side of the range written the digest reaches: a fixed cost, whatever the
 // size of the book. A change farther away is told by the modification time.
-constexpr std::int64_t kDigestReach = 1 << 20;
+constexpr std::int64_t kDigestReach = 64 << 10;
 constexpr std::string_view kStaleSuffix = ".stale";
 constexpr std::string_view kFreshInfix = ".new-";
 constexpr std::size_t kFreshLetters = 8;

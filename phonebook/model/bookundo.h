@@ -71,7 +71,7 @@ inline Result<void> GuardedWrite(const OpenFile &book, const std::string &bookPa
     return GuardedWrite(book, bookPath, offset, one);
 }
 
-/// The digest of the book's bytes of [0, size) within 1 MiB before skipFrom and after skipTo:
+/// The digest of the book's bytes of [0, size) within 64 KiB before skipFrom and after skipTo:
 /// what an undo file records of the book next to the bytes written. -errno on a read failure.
 std::int64_t DigestAround(const OpenFile &book, std::int64_t size, std::int64_t skipFrom,
                           std::int64_t skipTo, std::uint64_t &digest);

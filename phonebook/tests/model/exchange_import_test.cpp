@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -258,6 +261,82 @@ TEST_F(ImportWriteTest, ABookMadeForTheImportIsRemovedWhenTheWriteFails)
     const auto written = exchange::ImportRecords(storage, at("new.dm"), records, true);
     ASSERT_FALSE(written);
     EXPECT_FALSE(exists("new.dm"));
+}
+
+// Another writer that, as soon as a failed import of a book it made lets the book go, appends
+// a record of its own and confirms it: the import's putting things back must not take it.
+class SecondWriterOnRelease final : public FileApi {
+public:
+    SecondWriterOnRelease(FaultyFileApi &inner, std::function<void()> second)
+        : m_inner(inner), m_second(std::move(second))
+    {
+    }
+    int open(const std::string &path, OpenMode mode) override
+    {
+        const int fd = m_inner.open(path, mode);
+        if (mode == OpenMode::ReadWrite && path.ends_with(".dm"))
+            m_book = fd;
+        return fd;
+    }
+    int close(int fd) override
+    {
+        const int rc = m_inner.close(fd);
+        if (fd == m_book && m_inner.faultsInjected() > 0 && m_second) {
+            std::exchange(m_second, nullptr)();
+        }
+        return rc;
+    }
+    std::int64_t pread(int fd, void *b, std::size_t n, std::int64_t at) override
+    {
+        return m_inner.pread(fd, b, n, at);
+    }
+    std::int64_t pwrite(int fd, const void *b, std::size_t n, std::int64_t at) override
+    {
+        return m_inner.pwrite(fd, b, n, at);
+    }
+    int fstat(int fd, FileStat &out) override { return m_inner.fstat(fd, out); }
+    int ftruncate(int fd, std::int64_t size) override { return m_inner.ftruncate(fd, size); }
+    int fsync(int fd) override { return m_inner.fsync(fd); }
+    int lock(int fd) override { return m_inner.lock(fd); }
+    int lstat(const std::string &path, FileStat &out) override { return m_inner.lstat(path, out); }
+    int rename(const std::string &a, const std::string &b) override { return m_inner.rename(a, b); }
+    int unlink(const std::string &path) override { return m_inner.unlink(path); }
+    int listFolder(const std::string &path, std::vector<std::string> &names) override
+    {
+        return m_inner.listFolder(path, names);
+    }
+    int link(const std::string &a, const std::string &b) override { return m_inner.link(a, b); }
+    int createUnique(const std::string &prefix, std::string &path) override
+    {
+        return m_inner.createUnique(prefix, path);
+    }
+
+private:
+    FaultyFileApi &m_inner;
+    std::function<void()> m_second;
+    int m_book = -1;
+};
+
+TEST_F(ImportWriteTest, AFailedCreatingImportNeverRemovesARecordAnotherWriterConfirmed)
+{
+    const auto records = batchOf({{"А", "", "", "1", "", ""}});
+    const TBookRecord theirs{"Б", "", "", "2", "", ""};
+    // Where the import's own write to the book is.
+    FaultyFileApi faults;
+    ASSERT_TRUE(exchange::ImportRecords(Storage(base(), faults), at("new.dm"), records, true));
+    const auto &log = faults.log();
+    const std::int64_t bookWrite =
+        std::find(log.rbegin(), log.rend(), "pwrite").base() - log.begin();
+    std::filesystem::remove(at("new.dm"));
+
+    faults.reset();
+    faults.failAt(bookWrite, false);
+    bool confirmed = false;
+    SecondWriterOnRelease files(
+        faults, [&] { confirmed = Storage(base()).AppendBookRecord(at("new.dm"), theirs).ok(); });
+    ASSERT_FALSE(exchange::ImportRecords(Storage(base(), files), at("new.dm"), records, true));
+    ASSERT_TRUE(confirmed);
+    EXPECT_EQ(recordsOf("new.dm"), std::vector<TBookRecord>{theirs});
 }
 
 } // namespace
