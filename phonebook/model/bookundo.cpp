@@ -16,15 +16,19 @@ namespace phonebook::detail {
 namespace {
 
 // The undo file: a header, the old bytes of the range written (those of the book before the
-// write; fewer than the new ones at the end of the book), the new bytes packed, a checksum of
-// all before it. Numbers are little-endian 64-bit. The new bytes go cell by cell, a cell being
-// one field of a record (cells counted from the offset, the last one maybe shorter): a byte n,
-// then the cell's first n bytes; the rest of the cell is zero. Records leave most of each field
-// zero, so an import of many records writes and syncs a fraction of their bytes twice, while
-// the undo still knows every new byte, and judges a torn or zero-filled write byte by byte.
-// The header also holds a digest of the book's bytes next to the range, and the time taken
-// just before the write, which the book's modification time is held against: a torn write
-// leaves it within the write's own span, a later copy or restore leaves it outside.
+// write; fewer than the new ones at the end of the book) and a checksum of both; then one
+// segment per piece of the write, in order: its length, the length of its packed bytes, the
+// time taken just before it, the packed bytes and a checksum of the segment. A segment is
+// written and synced before its bytes go to the book, so a book holds no new byte that its
+// undo file does not know; a segment torn at the end of the file had nothing in the book yet.
+// Numbers are little-endian 64-bit. The new bytes go cell by cell, a cell being one field of
+// a record (cells counted from the offset, the last one maybe shorter): a byte n, then the
+// cell's first n bytes; the rest of the cell is zero. Records leave most of each field zero,
+// so an import of many records writes and syncs a fraction of their bytes twice, while the
+// undo still knows every new byte, and judges a torn or zero-filled write byte by byte. The
+// header also holds a digest of the book's bytes next to the range, and the time taken just
+// before the write: a torn write leaves the book's modification time within the write's own
+// span, a later copy or restore outside it.
 constexpr char kMagic[8] = {'D', 'M', 'U', 'N', 'D', 'O', '4', '\n'};
 // Every layout of ours begins "DMUNDO", a digit, a line end; only the one above is read.
 constexpr std::size_t kOursPrefix = 6;
@@ -34,13 +38,15 @@ constexpr std::size_t kInodeAt = 16;
 constexpr std::size_t kOldSizeAt = 24;
 constexpr std::size_t kOffsetAt = 32;
 constexpr std::size_t kOldLengthAt = 40;
-constexpr std::size_t kNewLengthAt = 48;
-constexpr std::size_t kDigestAt = 56;
-constexpr std::size_t kPackedLengthAt = 64;
-constexpr std::size_t kStartAt = 72;
-constexpr std::size_t kHeaderSize = 80;
+constexpr std::size_t kDigestAt = 48;
+constexpr std::size_t kStartAt = 56;
+constexpr std::size_t kHeaderSize = 64;
+constexpr std::size_t kSegmentNewLengthAt = 0;
+constexpr std::size_t kSegmentPackedLengthAt = 8;
+constexpr std::size_t kSegmentStartAt = 16;
+constexpr std::size_t kSegmentHeaderSize = 24;
 constexpr std::size_t kCell = 1 + kBookFieldCapacity;
-// A batch of records is one write; beyond this an undo file is damage, not ours.
+// One segment is one write of the book; beyond this an undo file is damage, not ours.
 constexpr std::uint64_t kMaxNewLength = std::uint64_t{1} << 31;
 // How far on each side of the range written the digest reaches: a fixed cost, whatever the
 // size of the book. A change farther away is told by the modification time.
@@ -52,13 +58,8 @@ constexpr std::int64_t kSecond = 1000000000;
 
 enum class Layout { Foreign, Older, Current };
 
-struct Undo {
-    Undo() = default;
-    Undo(const Undo &) = delete; // a copy's newParts would still point into the original
-    Undo(Undo &&) = default;     // a moved vector keeps its bytes where they were
-    Undo &operator=(Undo &&) = default;
-    Undo &operator=(const Undo &) = delete;
-
+// What the undo file says of the book before the write.
+struct Before {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::int64_t oldSize = 0;
@@ -66,25 +67,21 @@ struct Undo {
     std::uint64_t digest = 0;
     std::int64_t startNs = 0;
     std::vector<std::uint8_t> oldBytes;
-    // The new bytes in order: the write's own, or newStore.
-    std::vector<std::span<const std::uint8_t>> newParts;
-    std::vector<std::uint8_t> newStore;
-
-    std::size_t newSize() const
-    {
-        std::size_t size = 0;
-        for (const auto &part : newParts)
-            size += part.size();
-        return size;
-    }
-    std::int64_t newEnd() const { return offset + static_cast<std::int64_t>(newSize()); }
-    // The latest modification time a write of this size leaves: two seconds, and one more for
-    // every 32 MiB, which no disk in use is slower than.
-    std::int64_t spanEnd() const
-    {
-        return startNs + 2 * kSecond + static_cast<std::int64_t>(newSize() >> 25) * kSecond;
-    }
 };
+
+// One piece of the new bytes, as read back: packed.
+struct Segment {
+    std::uint64_t newLength = 0;
+    std::int64_t startNs = 0;
+    std::vector<std::uint8_t> packed;
+};
+
+// The latest modification time a piece of this size leaves, from the time taken before it:
+// two seconds, and one more for every 32 MiB, which no disk in use is slower than.
+std::int64_t spanEnd(std::int64_t startNs, std::uint64_t length)
+{
+    return startNs + 2 * kSecond + static_cast<std::int64_t>(length >> 25) * kSecond;
+}
 
 void put64(std::uint8_t *at, std::uint64_t value)
 {
@@ -164,45 +161,67 @@ std::uint64_t maxPackedLength(std::uint64_t newLength)
     return newLength + (newLength + kCell - 1) / kCell;
 }
 
-// An undo file's bytes as encode makes them.
+} // namespace
+
+// Bytes for the undo file, in room taken without clearing it: for a large write, clearing it
+// costs as much as packing into it.
+namespace undo {
 struct Image {
     std::unique_ptr<std::uint8_t[]> bytes;
     std::size_t size = 0;
 
+    explicit Image(std::size_t most) : bytes(new std::uint8_t[most]) {}
     std::uint8_t *data() const { return bytes.get(); }
 };
+} // namespace undo
+using undo::Image;
 
-Image encode(const Undo &undo)
+namespace {
+
+std::size_t headerRoom(const Before &before)
 {
-    const std::size_t newSize = undo.newSize();
-    // Room for the most the bytes can take, not cleared first: for a large write, clearing it
-    // costs as much as packing into it.
-    Image image;
-    image.bytes.reset(
-        new std::uint8_t[kHeaderSize + undo.oldBytes.size() + maxPackedLength(newSize) + 8]);
-    std::uint8_t *const at = image.data();
-    std::memset(at, 0, kHeaderSize);
+    return kHeaderSize + before.oldBytes.size() + 8;
+}
+
+std::size_t segmentRoom(std::size_t newSize)
+{
+    return kSegmentHeaderSize + maxPackedLength(newSize) + 8;
+}
+
+void encodeHeader(const Before &before, Image &image)
+{
+    std::uint8_t *const at = image.data() + image.size;
     std::memcpy(at + kMagicAt, kMagic, sizeof kMagic);
-    put64(at + kDeviceAt, undo.device);
-    put64(at + kInodeAt, undo.inode);
-    put64(at + kOldSizeAt, static_cast<std::uint64_t>(undo.oldSize));
-    put64(at + kOffsetAt, static_cast<std::uint64_t>(undo.offset));
-    put64(at + kOldLengthAt, undo.oldBytes.size());
-    put64(at + kNewLengthAt, newSize);
-    put64(at + kDigestAt, undo.digest);
-    put64(at + kStartAt, static_cast<std::uint64_t>(undo.startNs));
-    std::size_t end = kHeaderSize;
-    if (!undo.oldBytes.empty())
-        std::memcpy(at + end, undo.oldBytes.data(), undo.oldBytes.size());
-    end += undo.oldBytes.size();
-    const std::size_t packedFrom = end;
-    // Every part but the last is of whole records, so no cell spans two parts.
-    for (const auto &part : undo.newParts)
-        end += pack(part, at + end);
-    put64(at + kPackedLengthAt, end - packedFrom);
+    put64(at + kDeviceAt, before.device);
+    put64(at + kInodeAt, before.inode);
+    put64(at + kOldSizeAt, static_cast<std::uint64_t>(before.oldSize));
+    put64(at + kOffsetAt, static_cast<std::uint64_t>(before.offset));
+    put64(at + kOldLengthAt, before.oldBytes.size());
+    put64(at + kDigestAt, before.digest);
+    put64(at + kStartAt, static_cast<std::uint64_t>(before.startNs));
+    if (!before.oldBytes.empty())
+        std::memcpy(at + kHeaderSize, before.oldBytes.data(), before.oldBytes.size());
+    const std::size_t end = kHeaderSize + before.oldBytes.size();
     put64(at + end, checksum({at, end}));
-    image.size = end + 8;
-    return image;
+    image.size += end + 8;
+}
+
+// Every part but the last is of whole records, so no cell spans two parts.
+void encodeSegment(std::span<const std::span<const std::uint8_t>> parts, std::int64_t startNs,
+                   Image &image)
+{
+    std::uint8_t *const at = image.data() + image.size;
+    std::size_t newSize = 0;
+    std::size_t end = kSegmentHeaderSize;
+    for (const auto &part : parts) {
+        end += pack(part, at + end);
+        newSize += part.size();
+    }
+    put64(at + kSegmentNewLengthAt, newSize);
+    put64(at + kSegmentPackedLengthAt, end - kSegmentHeaderSize);
+    put64(at + kSegmentStartAt, static_cast<std::uint64_t>(startNs));
+    put64(at + end, checksum({at, end}));
+    image.size += end + 8;
 }
 
 Layout layoutOf(std::span<const std::uint8_t> image)
@@ -213,70 +232,28 @@ Layout layoutOf(std::span<const std::uint8_t> image)
     return image[kOursPrefix] == kMagic[kOursPrefix] ? Layout::Current : Layout::Older;
 }
 
-// The bytes the new ones take in the file, as the header says; nothing when too many.
-std::optional<std::uint64_t> storedNewLength(std::span<const std::uint8_t> header)
+// The range the new bytes take, from the offset.
+std::uint64_t newLengthOf(const std::vector<Segment> &segments)
 {
-    const std::uint64_t newLength = get64(header.data() + kNewLengthAt);
-    if (newLength > kMaxNewLength)
-        return std::nullopt;
-    const std::uint64_t packed = get64(header.data() + kPackedLengthAt);
-    if (packed > maxPackedLength(newLength))
-        return std::nullopt;
-    return packed;
+    std::uint64_t length = 0;
+    for (const Segment &segment : segments)
+        length += segment.newLength;
+    return length;
 }
 
-// Nothing for a file that is not a whole undo file of ours.
-std::optional<Undo> decode(std::span<const std::uint8_t> image)
-{
-    if (layoutOf(image) != Layout::Current)
-        return std::nullopt;
-    const std::size_t headerSize = kHeaderSize;
-    if (image.size() < headerSize + 8)
-        return std::nullopt;
-    const std::uint8_t *h = image.data();
-    const std::uint64_t oldLength = get64(h + kOldLengthAt);
-    const std::uint64_t newLength = get64(h + kNewLengthAt);
-    const auto stored = storedNewLength(image);
-    if (!stored || newLength == 0 || oldLength > newLength ||
-        image.size() != headerSize + oldLength + *stored + 8 ||
-        get64(image.data() + image.size() - 8) != checksum(image.first(image.size() - 8)))
-        return std::nullopt;
-    std::optional<Undo> undo(std::in_place);
-    undo->device = get64(h + kDeviceAt);
-    undo->inode = get64(h + kInodeAt);
-    undo->oldSize = static_cast<std::int64_t>(get64(h + kOldSizeAt));
-    undo->offset = static_cast<std::int64_t>(get64(h + kOffsetAt));
-    undo->digest = get64(h + kDigestAt);
-    undo->startNs = static_cast<std::int64_t>(get64(h + kStartAt));
-    // Sizes beyond 2^62 are damage, and would overflow the sums below.
-    if (undo->offset < 0 || undo->oldSize < undo->offset ||
-        undo->oldSize > (std::int64_t{1} << 62) ||
-        static_cast<std::uint64_t>(
-            std::min(undo->oldSize, undo->offset + static_cast<std::int64_t>(newLength)) -
-            undo->offset) != oldLength)
-        return std::nullopt;
-    const std::uint8_t *body = h + headerSize;
-    undo->oldBytes.assign(body, body + oldLength);
-    auto bytes = unpack({body + oldLength, *stored}, newLength);
-    if (!bytes)
-        return std::nullopt;
-    undo->newStore = std::move(*bytes);
-    undo->newParts = {undo->newStore};
-    return undo;
-}
-
-// Puts the book back as it was before the write and syncs it; gives 0 or -errno.
-std::int64_t apply(const OpenFile &book, const Undo &undo)
+// Puts the book back as it was before the write, whose new bytes end at newEnd, and syncs
+// it; gives 0 or -errno.
+std::int64_t apply(const OpenFile &book, const Before &before, std::int64_t newEnd)
 {
     FileApi &files = book.files();
-    if (!undo.oldBytes.empty()) {
+    if (!before.oldBytes.empty()) {
         if (const auto rc =
-                writeFull(book, undo.oldBytes.data(), undo.oldBytes.size(), undo.offset);
+                writeFull(book, before.oldBytes.data(), before.oldBytes.size(), before.offset);
             rc < 0)
             return rc;
     }
-    if (undo.newEnd() > undo.oldSize) {
-        if (const int rc = files.ftruncate(book.fd(), undo.oldSize); rc < 0)
+    if (newEnd > before.oldSize) {
+        if (const int rc = files.ftruncate(book.fd(), before.oldSize); rc < 0)
             return rc;
     }
     return files.fsync(book.fd());
@@ -288,37 +265,118 @@ std::int64_t apply(const OpenFile &book, const Undo &undo)
 // bytes next to the range as the digest says; and, unless every byte is still the old one,
 // modified within the write's own span. The book's name and inode do not count: a copy of the
 // folder made since holds the same bytes and times. Gives 1, 0 or -errno.
-std::int64_t matches(const OpenFile &book, const Undo &undo)
+std::int64_t matches(const OpenFile &book, const Before &before,
+                     const std::vector<Segment> &segments)
 {
     const std::int64_t size = book.size();
-    if (size < undo.oldSize || size > std::max(undo.oldSize, undo.newEnd()))
+    const std::int64_t newEnd = before.offset + static_cast<std::int64_t>(newLengthOf(segments));
+    if (size < before.oldSize || size > std::max(before.oldSize, newEnd) ||
+        static_cast<std::int64_t>(before.oldBytes.size()) !=
+            std::min(before.oldSize, newEnd) - before.offset)
         return 0;
-    const std::int64_t rangeEnd = std::min(size, undo.newEnd());
-    std::vector<std::uint8_t> now(static_cast<std::size_t>(rangeEnd - undo.offset));
-    const auto got = readFull(book, now.data(), now.size(), undo.offset);
-    if (got < 0)
-        return got;
-    if (got != static_cast<std::int64_t>(now.size()))
-        return 0;
-    const std::span<const std::uint8_t> newBytes = undo.newParts.front(); // one, as read
-    bool untouched = size == undo.oldSize;
-    for (std::size_t i = 0; i < now.size(); ++i) {
-        const bool isOld = i < undo.oldBytes.size() && now[i] == undo.oldBytes[i];
-        const bool isNew = now[i] == newBytes[i];
-        const bool unwritten = i >= undo.oldBytes.size() && now[i] == 0;
-        if (!isOld && !isNew && !unwritten)
+    bool untouched = size == before.oldSize;
+    std::int64_t from = before.offset;
+    std::vector<std::uint8_t> now;
+    for (const Segment &segment : segments) {
+        // One segment at a time: an import's new bytes may not fit in memory at once.
+        const auto newBytes = unpack(segment.packed, segment.newLength);
+        if (!newBytes)
             return 0;
-        untouched = untouched && isOld;
+        const std::int64_t to = std::min(size, from + static_cast<std::int64_t>(segment.newLength));
+        if (to <= from)
+            break;
+        now.resize(static_cast<std::size_t>(to - from));
+        const auto got = readFull(book, now.data(), now.size(), from);
+        if (got < 0)
+            return got;
+        if (got != static_cast<std::int64_t>(now.size()))
+            return 0;
+        const std::size_t oldFrom = static_cast<std::size_t>(from - before.offset);
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            const std::size_t k = oldFrom + i; // from the offset
+            const bool isOld = k < before.oldBytes.size() && now[i] == before.oldBytes[k];
+            const bool isNew = now[i] == (*newBytes)[i];
+            const bool unwritten = k >= before.oldBytes.size() && now[i] == 0;
+            if (!isOld && !isNew && !unwritten)
+                return 0;
+            untouched = untouched && isOld;
+        }
+        from = to;
     }
     std::uint64_t digest = 0;
-    if (const auto rc = DigestAround(book, undo.oldSize, undo.offset, undo.newEnd(), digest);
-        rc < 0)
+    if (const auto rc = DigestAround(book, before.oldSize, before.offset, newEnd, digest); rc < 0)
         return rc;
-    if (digest != undo.digest)
+    if (digest != before.digest)
         return 0;
+    if (untouched)
+        return 1;
     // A file system that keeps whole seconds (or two, as FAT does) rounds the time down.
     const std::int64_t modified = book.stat().modifiedNs;
-    return untouched || (modified >= undo.startNs - 2 * kSecond && modified <= undo.spanEnd());
+    const Segment &last = segments.back();
+    return modified >= before.startNs - 2 * kSecond &&
+           modified <= spanEnd(last.startNs, last.newLength);
+}
+
+// The header and old bytes of an undo file of ours, checked; nothing when torn or damaged.
+std::optional<Before> readBefore(const OpenFile &undo, std::int64_t fileSize)
+{
+    std::vector<std::uint8_t> head(kHeaderSize);
+    if (readFull(undo, head.data(), head.size(), 0) != static_cast<std::int64_t>(kHeaderSize))
+        return std::nullopt;
+    const std::uint64_t oldLength = get64(head.data() + kOldLengthAt);
+    // Old bytes are one record at most: the one written over, or a trailing part.
+    if (oldLength > static_cast<std::uint64_t>(kBookRecordSize) ||
+        static_cast<std::uint64_t>(fileSize) < kHeaderSize + oldLength + 8)
+        return std::nullopt;
+    head.resize(kHeaderSize + oldLength + 8);
+    if (readFull(undo, head.data() + kHeaderSize, oldLength + 8, kHeaderSize) !=
+            static_cast<std::int64_t>(oldLength + 8) ||
+        get64(head.data() + kHeaderSize + oldLength) !=
+            checksum({head.data(), kHeaderSize + oldLength}))
+        return std::nullopt;
+    std::optional<Before> before(std::in_place);
+    const std::uint8_t *h = head.data();
+    before->device = get64(h + kDeviceAt);
+    before->inode = get64(h + kInodeAt);
+    before->oldSize = static_cast<std::int64_t>(get64(h + kOldSizeAt));
+    before->offset = static_cast<std::int64_t>(get64(h + kOffsetAt));
+    before->digest = get64(h + kDigestAt);
+    before->startNs = static_cast<std::int64_t>(get64(h + kStartAt));
+    // Sizes beyond 2^62 are damage, and would overflow the sums below.
+    if (before->offset < 0 || before->oldSize < before->offset ||
+        before->oldSize > (std::int64_t{1} << 62))
+        return std::nullopt;
+    before->oldBytes.assign(h + kHeaderSize, h + kHeaderSize + oldLength);
+    return before;
+}
+
+// The whole segments after the header, in order; a torn one at the end and what follows it
+// are left out: their bytes never reached the book.
+std::vector<Segment> readSegments(const OpenFile &undo, std::int64_t fileSize, std::int64_t from)
+{
+    std::vector<Segment> segments;
+    std::uint8_t head[kSegmentHeaderSize];
+    while (fileSize - from >= static_cast<std::int64_t>(kSegmentHeaderSize + 8)) {
+        if (readFull(undo, head, sizeof head, from) != static_cast<std::int64_t>(sizeof head))
+            break;
+        const std::uint64_t newLength = get64(head + kSegmentNewLengthAt);
+        const std::uint64_t packed = get64(head + kSegmentPackedLengthAt);
+        if (newLength == 0 || newLength > kMaxNewLength || packed > maxPackedLength(newLength) ||
+            static_cast<std::uint64_t>(fileSize - from) < kSegmentHeaderSize + packed + 8)
+            break;
+        Segment segment;
+        segment.newLength = newLength;
+        segment.startNs = static_cast<std::int64_t>(get64(head + kSegmentStartAt));
+        std::vector<std::uint8_t> whole(kSegmentHeaderSize + packed + 8);
+        if (readFull(undo, whole.data(), whole.size(), from) !=
+                static_cast<std::int64_t>(whole.size()) ||
+            get64(whole.data() + whole.size() - 8) != checksum({whole.data(), whole.size() - 8}))
+            break;
+        segment.packed.assign(whole.begin() + kSegmentHeaderSize, whole.end() - 8);
+        segments.push_back(std::move(segment));
+        from += static_cast<std::int64_t>(whole.size());
+    }
+    return segments;
 }
 
 // Deletes the undo file and syncs the folder, which makes the deletion last.
@@ -531,44 +589,35 @@ Result<void> RecoverBook(OpenFile &book, const std::string &bookPath,
     if (now.links == 0)
         return {};
 
-    // The header first: a file of someone else's is never read further, whatever its size.
-    std::vector<std::uint8_t> image(kHeaderSize);
-    auto got = readFull(held, image.data(), image.size(), 0);
+    // The magic first: a file of someone else's is never read further, whatever its size.
+    std::uint8_t magic[sizeof kMagic] = {};
+    const auto got = readFull(held, magic, sizeof magic, 0);
     if (got < 0)
         return systemError(StorageFailure::CannotOpen, got);
-    image.resize(static_cast<std::size_t>(got));
-    const Layout layout = layoutOf(image);
+    const Layout layout =
+        layoutOf({magic, static_cast<std::size_t>(std::max<std::int64_t>(got, 0))});
     if (layout == Layout::Foreign)
         return {}; // a file of someone else's, never deleted
     // One of another layout of ours is not read: set aside like a stale one, never applied.
     if (layout == Layout::Older)
         return setAsideAndTell(files, path, bookPath, setAsideNow);
-    std::optional<Undo> undo;
-    if (image.size() == kHeaderSize) {
-        const std::uint64_t oldLength = get64(image.data() + kOldLengthAt);
-        const auto stored = storedNewLength(image);
-        if (stored && oldLength <= kMaxNewLength &&
-            static_cast<std::uint64_t>(now.size) == oldLength + *stored + kHeaderSize + 8) {
-            image.resize(static_cast<std::size_t>(now.size));
-            got = readFull(held, image.data() + kHeaderSize, image.size() - kHeaderSize,
-                           static_cast<std::int64_t>(kHeaderSize));
-            if (got < 0)
-                return systemError(StorageFailure::CannotOpen, got);
-            if (got == static_cast<std::int64_t>(image.size() - kHeaderSize))
-                undo = decode(image);
-        }
-    }
-    if (!undo) {
-        // Torn while it was made, so the book was never touched.
+    const auto before = readBefore(held, now.size);
+    const std::vector<Segment> segments =
+        before ? readSegments(held, now.size, static_cast<std::int64_t>(headerRoom(*before)))
+               : std::vector<Segment>{};
+    if (segments.empty()) {
+        // Torn while it was made, or no piece begun: the book was never touched.
         if (const int rc = dropUndo(files, path); rc < 0 && rc != -ENOENT)
             return systemError(StorageFailure::CannotOpen, rc);
         return {};
     }
-    const std::int64_t fits = matches(book, *undo);
+    const std::int64_t fits = matches(book, *before, segments);
     if (fits < 0)
         return systemError(StorageFailure::CannotOpen, fits);
     if (fits == 1) {
-        if (const auto rc = apply(book, *undo); rc < 0)
+        const std::int64_t newEnd =
+            before->offset + static_cast<std::int64_t>(newLengthOf(segments));
+        if (const auto rc = apply(book, *before, newEnd); rc < 0)
             return systemError(StorageFailure::CannotOpen, rc);
         if (const int rc = book.restat(); rc < 0)
             return systemError(StorageFailure::CannotOpen, rc);
@@ -635,8 +684,176 @@ void DropStaleTemporaries(FileApi &files, const std::string &undoPath)
     }
 }
 
-Result<void> GuardedWrite(const OpenFile &book, const std::string &bookPath, std::int64_t offset,
-                          std::span<const std::span<const std::uint8_t>> parts)
+GuardedWrite::GuardedWrite(const OpenFile &book, std::string bookPath, std::int64_t offset)
+    : m_book(book), m_bookPath(std::move(bookPath)), m_undoPath(UndoPathFor(m_bookPath)),
+      m_offset(offset), m_end(offset)
+{
+}
+
+GuardedWrite::~GuardedWrite()
+{
+    if (m_begun && !m_done)
+        putBack();
+}
+
+void GuardedWrite::putBack()
+{
+    Before before;
+    before.oldSize = m_book.size();
+    before.offset = m_offset;
+    before.oldBytes = m_oldBytes;
+    if (apply(m_book, before, m_end) == 0 && m_undo)
+        dropUndo(m_book.files(), m_undoPath);
+    m_done = true;
+}
+
+Result<void> GuardedWrite::fail(std::int64_t rc)
+{
+    putBack();
+    return systemError(StorageFailure::WriteFailed, rc);
+}
+
+Result<void> GuardedWrite::begin(std::size_t firstLength, Image *image)
+{
+    FileApi &files = m_book.files();
+    const std::int64_t size = m_book.size();
+    const std::int64_t end = m_offset + static_cast<std::int64_t>(firstLength);
+    Before before;
+    before.device = m_book.stat().device;
+    before.inode = m_book.stat().inode;
+    before.oldSize = size;
+    before.offset = m_offset;
+    before.oldBytes.resize(static_cast<std::size_t>(std::min(size, end) - m_offset));
+    if (!before.oldBytes.empty()) {
+        const auto got = readFull(m_book, before.oldBytes.data(), before.oldBytes.size(), m_offset);
+        if (got < 0)
+            return systemError(StorageFailure::ReadFailed, got);
+        if (got != static_cast<std::int64_t>(before.oldBytes.size()))
+            return refused(StorageFailure::NoSuchRecord);
+    }
+    if (const auto rc = DigestAround(m_book, size, m_offset, end, before.digest); rc < 0)
+        return systemError(StorageFailure::ReadFailed, rc);
+    m_oldBytes = before.oldBytes;
+
+    // Made under a fresh name and linked into place, so that no existing file is ever opened
+    // for writing, and the undo file appears whole and locked. In a folder where no file can be
+    // made, or where a file of someone else's has the name, the book is still written (as it
+    // always could be), and a failure is then only put back at once.
+    // Under the book's lock no other write of it is making one: any left is a killed write's.
+    DropStaleTemporaries(files, m_undoPath);
+    std::string fresh;
+    const int fd = files.createUnique(m_undoPath + std::string(kFreshInfix), fresh);
+    const bool noFilesHere = fd == -EACCES || fd == -EPERM || fd == -EROFS || fd == -ENOSYS;
+    if (fd < 0 && !noFilesHere)
+        return systemError(StorageFailure::WriteFailed, fd);
+    m_begun = true;
+    if (fd < 0)
+        return {};
+    m_held.emplace(OpenFile::adopt(files, fd));
+    // Taken before the undo file is written, so before any byte of the book is.
+    before.startNs = files.fileClock();
+    Image header(headerRoom(before));
+    Image &out = image ? *image : header;
+    encodeHeader(before, out);
+    if (image)
+        encodeSegment(m_first, before.startNs, out);
+    const auto abandon = [&](std::int64_t rc) {
+        files.unlink(fresh);
+        m_begun = false;
+        return systemError(StorageFailure::WriteFailed, rc);
+    };
+    if (const int rc = files.lock(m_held->fd()); rc < 0)
+        return abandon(rc);
+    if (const auto rc = writeFull(*m_held, out.data(), out.size, 0); rc < 0)
+        return abandon(rc);
+    m_undoSize = static_cast<std::int64_t>(out.size);
+    if (const int rc = files.fsync(m_held->fd()); rc < 0)
+        return abandon(rc);
+    int rc = files.link(fresh, m_undoPath);
+    if (rc == -EPERM || rc == -EOPNOTSUPP || rc == -ENOSYS) {
+        // No hard links here: a rename, the name checked free under the book's lock.
+        FileStat taken;
+        rc = files.lstat(m_undoPath, taken) == 0 ? -EEXIST : files.rename(fresh, m_undoPath);
+    }
+    if (rc < 0 && rc != -EEXIST)
+        return abandon(rc);
+    files.unlink(fresh); // a name left over would only be a stray temporary file
+    m_undo = rc == 0;    // else a file of someone else's has the name
+    if (m_undo) {
+        if (const int synced = SyncFolderOf(files, m_undoPath); synced < 0) {
+            files.unlink(m_undoPath);
+            m_begun = false;
+            return systemError(StorageFailure::WriteFailed, synced);
+        }
+    }
+    return {};
+}
+
+Result<void> GuardedWrite::writeBook(std::span<const std::span<const std::uint8_t>> parts)
+{
+    for (const auto &part : parts) {
+        const std::int64_t at = m_end;
+        // Counted before the write: a failing one may have put some of its bytes there.
+        m_end += static_cast<std::int64_t>(part.size());
+        if (const auto rc = writeFull(m_book, part.data(), part.size(), at); rc < 0)
+            return fail(rc);
+    }
+    return {};
+}
+
+Result<void> GuardedWrite::Add(std::span<const std::span<const std::uint8_t>> parts)
+{
+    std::size_t length = 0;
+    for (const auto &part : parts) {
+        if (part.size() % kBookRecordSize != 0)
+            return refused(StorageFailure::NoSuchRecord);
+        length += part.size();
+    }
+    if (length == 0)
+        return {};
+    if (length > kMaxNewLength)
+        return refused(StorageFailure::TooLarge);
+    if (m_done)
+        return refused(StorageFailure::NoSuchRecord);
+    if (!m_begun) {
+        if (auto begun = begin(length, nullptr); !begun)
+            return begun;
+    }
+    if (m_undo) {
+        // The piece's segment is in the undo file, synced, before its bytes reach the book.
+        Image segment(segmentRoom(length));
+        encodeSegment(parts, m_book.files().fileClock(), segment);
+        if (const auto rc = writeFull(*m_held, segment.data(), segment.size, m_undoSize); rc < 0)
+            return fail(rc);
+        m_undoSize += static_cast<std::int64_t>(segment.size);
+        if (const int rc = m_book.files().fsync(m_held->fd()); rc < 0)
+            return fail(rc);
+    }
+    return writeBook(parts);
+}
+
+Result<void> GuardedWrite::Commit()
+{
+    if (!m_begun || m_done)
+        return {};
+    FileApi &files = m_book.files();
+    if (const int rc = files.fsync(m_book.fd()); rc < 0)
+        return fail(rc);
+    m_done = true;
+    if (!m_undo)
+        return {};
+    // Deleting the undo file, made lasting by the folder's sync, confirms the write.
+    // A folder that then fails to sync does not undo the confirmed write, as for the
+    // configuration: the undo file is gone already and the new bytes are synced.
+    if (const int rc = files.unlink(m_undoPath); rc < 0) {
+        m_done = false;
+        return fail(rc);
+    }
+    SyncFolderOf(files, m_undoPath);
+    return {};
+}
+
+Result<void> GuardedWrite::WriteOnce(std::span<const std::span<const std::uint8_t>> parts)
 {
     static_assert(kBookRecordSize % kCell == 0);
     std::size_t length = 0;
@@ -645,104 +862,22 @@ Result<void> GuardedWrite(const OpenFile &book, const std::string &bookPath, std
             return refused(StorageFailure::NoSuchRecord);
         length += parts[i].size();
     }
-    FileApi &files = book.files();
-    const std::int64_t size = book.size();
-    Undo undo;
-    undo.device = book.stat().device;
-    undo.inode = book.stat().inode;
-    undo.oldSize = size;
-    undo.offset = offset;
-    undo.newParts.assign(parts.begin(), parts.end());
-    const std::int64_t end = undo.newEnd();
+    const std::int64_t size = m_book.size();
+    const std::int64_t end = m_offset + static_cast<std::int64_t>(length);
     if (length > kMaxNewLength)
         return refused(StorageFailure::TooLarge);
     // Only one record is ever written over; several go at the end only.
-    if (offset < 0 || offset > size || length == 0 ||
+    if (m_begun || m_offset < 0 || m_offset > size || length == 0 ||
         (end < size && length != static_cast<std::size_t>(kBookRecordSize)))
         return refused(StorageFailure::NoSuchRecord);
-    undo.oldBytes.resize(static_cast<std::size_t>(std::min(size, end) - offset));
-    if (!undo.oldBytes.empty()) {
-        const auto got = readFull(book, undo.oldBytes.data(), undo.oldBytes.size(), offset);
-        if (got < 0)
-            return systemError(StorageFailure::ReadFailed, got);
-        if (got != static_cast<std::int64_t>(undo.oldBytes.size()))
-            return refused(StorageFailure::NoSuchRecord);
-    }
-    if (const auto rc = DigestAround(book, size, offset, end, undo.digest); rc < 0)
-        return systemError(StorageFailure::ReadFailed, rc);
-
-    // Made under a fresh name and linked into place, so that no existing file is ever opened
-    // for writing, and the undo file appears whole and locked. In a folder where no file can be
-    // made, or where a file of someone else's has the name, the book is still written (as it
-    // always could be), and a failure is then only put back at once.
-    const std::string path = UndoPathFor(bookPath);
-    // Under the book's lock no other write of it is making one: any left is a killed write's.
-    DropStaleTemporaries(files, path);
-    std::string fresh;
-    const int fd = files.createUnique(path + std::string(kFreshInfix), fresh);
-    const bool noFilesHere = fd == -EACCES || fd == -EPERM || fd == -EROFS || fd == -ENOSYS;
-    if (fd < 0 && !noFilesHere)
-        return systemError(StorageFailure::WriteFailed, fd);
-    const OpenFile held = OpenFile::adopt(files, fd);
-    bool withUndoFile = fd >= 0;
-    if (withUndoFile) {
-        // Taken before the undo file is written, so before any byte of the book is.
-        undo.startNs = files.fileClock();
-        const Image image = encode(undo);
-        const auto abandon = [&](std::int64_t rc) {
-            files.unlink(fresh);
-            return systemError(StorageFailure::WriteFailed, rc);
-        };
-        if (const int rc = files.lock(held.fd()); rc < 0)
-            return abandon(rc);
-        if (const auto rc = writeFull(held, image.data(), image.size, 0); rc < 0)
-            return abandon(rc);
-        if (const int rc = files.fsync(held.fd()); rc < 0)
-            return abandon(rc);
-        int rc = files.link(fresh, path);
-        if (rc == -EPERM || rc == -EOPNOTSUPP || rc == -ENOSYS) {
-            // No hard links here: a rename, the name checked free under the book's lock.
-            FileStat taken;
-            rc = files.lstat(path, taken) == 0 ? -EEXIST : files.rename(fresh, path);
-        }
-        if (rc == -EEXIST) {
-            withUndoFile = false; // a file of someone else's has the name
-        } else if (rc < 0) {
-            return abandon(rc);
-        }
-        files.unlink(fresh); // a name left over would only be a stray temporary file
-        if (withUndoFile) {
-            if (const int synced = SyncFolderOf(files, path); synced < 0) {
-                files.unlink(path);
-                return systemError(StorageFailure::WriteFailed, synced);
-            }
-        }
-    }
-
-    // From here the book changes. Put it back at once where possible; else the undo file,
-    // left in place, puts it back at its next opening.
-    const auto putBack = [&](std::int64_t rc) {
-        if (apply(book, undo) == 0 && withUndoFile)
-            dropUndo(files, path);
-        return systemError(StorageFailure::WriteFailed, rc);
-    };
-    std::int64_t at = offset;
-    for (const auto &part : parts) {
-        if (const auto rc = writeFull(book, part.data(), part.size(), at); rc < 0)
-            return putBack(rc);
-        at += static_cast<std::int64_t>(part.size());
-    }
-    if (const int rc = files.fsync(book.fd()); rc < 0)
-        return putBack(rc);
-    if (!withUndoFile)
-        return {};
-    // Deleting the undo file, made lasting by the folder's sync, confirms the write.
-    // A folder that then fails to sync does not undo the confirmed write, as for the
-    // configuration: the undo file is gone already and the new bytes are synced.
-    if (const int rc = files.unlink(path); rc < 0)
-        return putBack(rc);
-    SyncFolderOf(files, path);
-    return {};
+    // Header and its one segment in one write of the undo file.
+    m_first = parts;
+    Image image(kHeaderSize + kBookRecordSize + 8 + segmentRoom(length));
+    if (auto begun = begin(length, &image); !begun)
+        return begun;
+    if (auto written = writeBook(parts); !written)
+        return written;
+    return Commit();
 }
 
 } // namespace phonebook::detail

@@ -15,6 +15,7 @@
 #include "model/storage.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -57,18 +58,62 @@ void DropStaleTemporaries(FileApi &files, const std::string &undoPath);
 /// Deletes the undo file of a book deleted, when it is one of ours.
 void DropUndoOf(FileApi &files, const std::string &bookPath);
 
-/// Writes bytes at offset of an open book whose lock is held: one record over an existing
-/// record, or whole records at the end (over a trailing part shorter than a record), as one
-/// write. A failure leaves the book's bytes exactly as they were. The bytes may come in parts,
-/// one after another, every part but the last of whole records.
-Result<void> GuardedWrite(const OpenFile &book, const std::string &bookPath, std::int64_t offset,
-                          std::span<const std::span<const std::uint8_t>> parts);
+namespace undo {
+struct Image;
+}
 
-inline Result<void> GuardedWrite(const OpenFile &book, const std::string &bookPath,
-                                 std::int64_t offset, std::span<const std::uint8_t> bytes)
+/// One write of an open book whose lock is held, under one undo file: either all of it is in
+/// the book and synced, or (a failure) the book's bytes are exactly as they were. Written
+/// at once (WriteOnce: one record over an existing record, or whole records at the end, over
+/// a trailing part shorter than a record), or piece by piece at the end (Add, then Commit):
+/// each piece's new bytes go to the undo file and are synced before they reach the book.
+/// Destroyed without a Commit, it puts the book back.
+class GuardedWrite {
+public:
+    GuardedWrite(const OpenFile &book, std::string bookPath, std::int64_t offset);
+    ~GuardedWrite();
+    GuardedWrite(const GuardedWrite &) = delete;
+    GuardedWrite &operator=(const GuardedWrite &) = delete;
+
+    /// The bytes may come in parts, one after another, every part but the last of whole
+    /// records.
+    Result<void> WriteOnce(std::span<const std::span<const std::uint8_t>> parts);
+    /// Whole records after those written so far.
+    Result<void> Add(std::span<const std::span<const std::uint8_t>> parts);
+    Result<void> Commit();
+
+private:
+    Result<void> begin(std::size_t firstLength, undo::Image *image);
+    Result<void> writeBook(std::span<const std::span<const std::uint8_t>> parts);
+    Result<void> fail(std::int64_t rc);
+    void putBack();
+
+    const OpenFile &m_book;
+    std::string m_bookPath;
+    std::string m_undoPath;
+    std::int64_t m_offset;
+    std::int64_t m_end;
+    std::vector<std::uint8_t> m_oldBytes;
+    std::optional<OpenFile> m_held; // the undo file, locked
+    std::int64_t m_undoSize = 0;
+    std::span<const std::span<const std::uint8_t>> m_first;
+    bool m_begun = false; // the book may change from here
+    bool m_undo = false;  // an undo file of ours is in place
+    bool m_done = false;
+};
+
+inline Result<void> GuardedWriteAt(const OpenFile &book, const std::string &bookPath,
+                                   std::int64_t offset,
+                                   std::span<const std::span<const std::uint8_t>> parts)
+{
+    return GuardedWrite(book, bookPath, offset).WriteOnce(parts);
+}
+
+inline Result<void> GuardedWriteAt(const OpenFile &book, const std::string &bookPath,
+                                   std::int64_t offset, std::span<const std::uint8_t> bytes)
 {
     const std::span<const std::uint8_t> one[] = {bytes};
-    return GuardedWrite(book, bookPath, offset, one);
+    return GuardedWriteAt(book, bookPath, offset, one);
 }
 
 /// The digest of the book's bytes of [0, size) within 64 KiB before skipFrom and after skipTo:

@@ -452,7 +452,7 @@ Result<void> Storage::WriteBookRecord(const std::string &bookPath, std::int32_t 
     const std::int64_t count = file.value().size() / kBookRecordSize;
     if (index < 0 || index > count)
         return refused(StorageFailure::NoSuchRecord);
-    return GuardedWrite(file.value(), path, std::int64_t{index} * kBookRecordSize, bytes.value());
+    return GuardedWriteAt(file.value(), path, std::int64_t{index} * kBookRecordSize, bytes.value());
 }
 
 Result<void> Storage::AppendBookRecord(const std::string &bookPath, const TBookRecord &record) const
@@ -483,8 +483,32 @@ Result<void> Storage::AppendBookRecords(const std::string &bookPath,
     if (batch.Count() == 0)
         return {};
     // Over a trailing part shorter than a record, if there is one.
-    return GuardedWrite(file.value(), path, file.value().size() / kBookRecordSize * kBookRecordSize,
-                        batch.Parts());
+    return GuardedWriteAt(file.value(), path,
+                          file.value().size() / kBookRecordSize * kBookRecordSize, batch.Parts());
+}
+
+Result<void>
+Storage::AppendBookRecordsInPieces(const std::string &bookPath,
+                                   const std::function<Result<bool>(BookRecordBatch &)> &next) const
+{
+    std::string path;
+    auto file = openForWriting(bookPath, path);
+    if (!file)
+        return file.error();
+    // Over a trailing part shorter than a record, if there is one. Left without a Commit,
+    // the write puts the book back.
+    GuardedWrite write(file.value(), path, file.value().size() / kBookRecordSize * kBookRecordSize);
+    for (;;) {
+        BookRecordBatch piece;
+        auto more = next(piece);
+        if (!more)
+            return more.error();
+        if (!more.value())
+            break;
+        if (auto added = write.Add(piece.Parts()); !added)
+            return added;
+    }
+    return write.Commit();
 }
 
 Result<void> Storage::ReplaceBookRecord(const std::string &bookPath, std::int32_t index,
@@ -508,7 +532,7 @@ Result<void> Storage::ReplaceBookRecord(const std::string &bookPath, std::int32_
         return systemError(StorageFailure::ReadFailed, got);
     if (got != kBookRecordSize || DecodeBookRecord(now) != expected)
         return refused(StorageFailure::RecordChanged);
-    return GuardedWrite(file.value(), path, std::int64_t{index} * kBookRecordSize, bytes.value());
+    return GuardedWriteAt(file.value(), path, std::int64_t{index} * kBookRecordSize, bytes.value());
 }
 
 Result<std::vector<std::uint8_t>> Storage::ReadDataFile(std::string_view name,

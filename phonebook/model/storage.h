@@ -144,6 +144,13 @@ public:
     /// The same for records encoded already, as an import gathers them.
     Result<void> AppendBookRecords(const std::string &bookPath, const BookRecordBatch &batch) const;
 
+    /// The same for records given in pieces, as next fills each (an empty batch) and says
+    /// whether it did: one lock, one undo file, one write, held in memory a piece at a time.
+    /// A failure of next (it gives the error) or of the write leaves the book as it was.
+    Result<void>
+    AppendBookRecordsInPieces(const std::string &bookPath,
+                              const std::function<Result<bool>(BookRecordBatch &)> &next) const;
+
     /// WriteBookRecord over an existing record, only while it is still expected (the record
     /// read before, compared as text): RecordChanged when the book no longer holds it there.
     Result<void> ReplaceBookRecord(const std::string &bookPath, std::int32_t index,

@@ -86,7 +86,8 @@ TEST_F(UndoTest, AnUndoFileHeldByAWriteInProgressIsLeftAlone)
 TEST_F(UndoTest, ATornUndoFileOrOneOfAnotherFileIsDroppedWithoutTouchingTheBook)
 {
     leaveAFailedAppend();
-    fs::resize_file(at("b.dm.undo"), 300);
+    // Cut inside its one segment, as a crash while it was written would.
+    fs::resize_file(at("b.dm.undo"), fs::file_size(at("b.dm.undo")) - 10);
     EXPECT_EQ(countNow(), 4);
     EXPECT_FALSE(exists("b.dm.undo"));
 
