@@ -627,31 +627,35 @@ private:
         const auto format = options.format ? options.format : guessFormat(file, *bytes);
         if (!format)
             return fail(texts::formatUnknown(file));
+        const int lookup = exchange::PathLookup(book);
+        const bool lookupFailed = lookup != 0 && lookup != ENOENT && lookup != ENOTDIR;
+        const bool writing = !options.dryRun && !lookupFailed && (lookup == 0 || options.create);
         // What each contact leaves out is told once the whole file is known to be readable.
         bool reported = false;
         m_holding = true;
-        auto gathered = exchange::GatherImport(
-            *bytes, *format, options.shorten,
+        const Storage books = storage();
+        const auto outcome = exchange::ImportInWindows(
+            writing ? &books : nullptr, book, *bytes, *format, options.shorten,
             [&](const exchange::Contact &contact, const exchange::PlannedContact &plan) {
                 reported = reportContact(contact, plan, options.shorten) || reported;
-            });
+            },
+            options.create);
         m_holding = false;
-        if (gathered.error) {
+        if (outcome.error) {
             m_held.clear();
             // A file without a single card has no line to point at.
             const std::string shown = file == "-" ? std::string(texts::kStandardInput) : file;
-            const std::string where = gathered.error->failure == exchange::ReadFailure::NoContacts
+            const std::string where = outcome.error->failure == exchange::ReadFailure::NoContacts
                                           ? texts::quoted(shown) + ": "
-                                          : texts::atLine(shown, gathered.error->line);
-            return fail(where + readFailureText(*gathered.error) +
+                                          : texts::atLine(shown, outcome.error->line);
+            return fail(where + readFailureText(*outcome.error) +
                         std::string(texts::kNothingWritten));
         }
-        if (gathered.recordError) {
+        if (outcome.recordError) {
             m_held.clear();
-            return fail(bookFailure(*gathered.recordError, book));
+            return fail(bookFailure(*outcome.recordError, book));
         }
-        const int lookup = exchange::PathLookup(book);
-        if (lookup != 0 && lookup != ENOENT && lookup != ENOTDIR) {
+        if (lookupFailed) {
             m_held.clear();
             return fail(texts::bookLookupFailed(book, lookup));
         }
@@ -661,17 +665,13 @@ private:
         }
         m_err << m_held;
         m_held.clear();
-        const std::size_t accepted = gathered.records.Count();
-        const std::size_t skipped = static_cast<std::size_t>(gathered.contacts) - accepted;
-        if (options.dryRun) {
-            m_out << texts::wouldImport(accepted, book) << '\n';
-        } else {
-            if (auto written =
-                    exchange::ImportRecords(storage(), book, gathered.records, options.create);
-                !written)
-                return fail(bookFailure(written.error(), book));
-            m_out << texts::imported(accepted, book) << '\n';
-        }
+        if (outcome.bookError)
+            return fail(bookFailure(*outcome.bookError, book));
+        const std::size_t accepted = outcome.accepted;
+        const std::size_t skipped = static_cast<std::size_t>(outcome.contacts) - accepted;
+        m_out << (options.dryRun ? texts::wouldImport(accepted, book)
+                                 : texts::imported(accepted, book))
+              << '\n';
         if (skipped > 0)
             say(texts::skipped(skipped));
         return reported ? kReported : kDone;

@@ -263,6 +263,77 @@ TEST_F(ImportWriteTest, ABookMadeForTheImportIsRemovedWhenTheWriteFails)
     EXPECT_FALSE(exists("new.dm"));
 }
 
+// An import in windows of a few records, written piece by piece, gives the book and the
+// reports one reading and one write give; a fault in a late window, or a failure anywhere in
+// the write, leaves the book as it was, with the fault a reading from the start meets.
+TEST_F(ImportWriteTest, AnImportInWindowsGivesWhatOneReadingAndOneWriteGive)
+{
+    std::string vcards;
+    std::string csv = "Фамилия,Имя,Отчество,Телефон,E-mail,ICQ\r\n";
+    for (int i = 0; i < 60; ++i) {
+        vcards += card(i);
+        // Quoted fields that run over line ends: no cut may fall inside one.
+        csv += "Ф" + std::to_string(i) + "," + (i % 4 == 0 ? "\"И\r\n\"\"ещё\"\"\r\n\"" : "И") +
+               ",,1," + (i % 5 == 0 ? "😀" : "") + ",\r\n";
+    }
+    std::string cut = vcards;
+    cut.insert(cut.find("BEGIN:VCARD", cut.size() * 3 / 4), "BEGIN:VCARD\r\nN:Открыта;;;;\r\n");
+    std::string badRow = csv;
+    badRow.insert(badRow.find("\r\n", badRow.size() * 3 / 4) + 2, "a,b\r\n");
+    const std::string before = bookBytes({{"Иванов", "", "", "1", "", ""}});
+    for (const auto &[text, format] :
+         {std::pair{vcards, exchange::Format::VCard}, std::pair{cut, exchange::Format::VCard},
+          std::pair{csv, exchange::Format::Csv}, std::pair{badRow, exchange::Format::Csv}}) {
+        const Gathered whole = gather(text, format, 1);
+        for (const std::size_t window : {1u, 2u, 7u, 1000u}) {
+            const std::string context = std::to_string(window) + " records a window";
+            writeFile("b.dm", before);
+            Gathered got;
+            const Storage storage(base());
+            const auto outcome = exchange::ImportInWindows(
+                &storage, at("b.dm"), text, format, false,
+                [&](const Contact &contact, const exchange::PlannedContact &plan) {
+                    got.told.emplace_back(contact.line, plan.accepted);
+                },
+                false, window);
+            EXPECT_EQ(outcome.contacts, whole.contacts) << context;
+            EXPECT_EQ(outcome.error, whole.error) << context;
+            EXPECT_FALSE(outcome.bookError) << context;
+            if (whole.error) {
+                EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), before)) << context;
+                continue;
+            }
+            EXPECT_EQ(got.told, whole.told) << context;
+            EXPECT_EQ(outcome.accepted, whole.records.size()) << context;
+            auto records = recordsOf("b.dm");
+            ASSERT_FALSE(records.empty()) << context;
+            records.erase(records.begin());
+            EXPECT_EQ(records, whole.records) << context;
+        }
+    }
+
+    // A failure at any call of a write in three pieces leaves the book as it was.
+    FaultyFileApi faults;
+    const Storage storage(base(), faults);
+    int failures = 0;
+    for (std::int64_t n = 1;; ++n) {
+        writeFile("b.dm", before);
+        faults.reset();
+        faults.failAt(n, true);
+        const auto outcome = exchange::ImportInWindows(&storage, at("b.dm"), csv,
+                                                       exchange::Format::Csv, false, {}, false, 25);
+        if (!outcome.bookError) {
+            EXPECT_GT(failures, 10);
+            break;
+        }
+        ++failures;
+        faults.reset();
+        EXPECT_EQ(Storage(base()).RecordCount(at("b.dm")).value(), 1) << "call " << n;
+        EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), before)) << "call " << n;
+    }
+    EXPECT_EQ(recordsOf("b.dm").size(), 1u + 48u);
+}
+
 // Another writer that, as soon as a failed import of a book it made lets the book go, appends
 // a record of its own and confirms it: the import's putting things back must not take it.
 class SecondWriterOnRelease final : public FileApi {

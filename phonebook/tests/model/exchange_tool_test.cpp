@@ -9,7 +9,9 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
@@ -499,6 +501,42 @@ TEST_F(ToolTest, ExportAndCheckWaitForAWriteAndSayWhoHoldsTheBook)
     EXPECT_NE(pipe.err.find("нельзя открыть для чтения: это не обычный файл"), std::string::npos)
         << pipe.err;
     EXPECT_EQ(pipe.err.find("и записи"), std::string::npos) << pipe.err;
+}
+
+// An import holds the input and a window of records, not every record: 600,000 rows (327 MB
+// of records) go through with 200 MB of address space beyond what the process has already.
+TEST_F(ToolTest, AnImportOfManyRowsFitsInABoundedMemory)
+{
+    std::string csv = "Фамилия,Имя,Отчество,Телефон,E-mail,ICQ\n";
+    for (int i = 0; i < 600000; ++i)
+        csv += "a,,,,,\n";
+    writeFile("many.csv", csv);
+    writeFile("b.dm", "");
+    for (const bool dryRun : {true, false}) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            long pages = 0;
+            std::ifstream("/proc/self/statm") >> pages;
+            const rlim_t limit = static_cast<rlim_t>(pages) * 4096 + (rlim_t{200} << 20);
+            const rlimit address{limit, limit};
+            if (setrlimit(RLIMIT_AS, &address) != 0)
+                _exit(100);
+            std::vector<std::string> args = {"import", at("many.csv"), "--into", at("b.dm")};
+            if (dryRun)
+                args.push_back("--dry-run");
+            std::istringstream in;
+            std::ostringstream out, err;
+            const int status = tool::Run(args, in, out, err, "9.8.7");
+            _exit(status == kDone && out.str().find("600000") != std::string::npos ? 0 : 101);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << (dryRun ? "dry run: " : "import: ") << status;
+    }
+    EXPECT_EQ(std::filesystem::file_size(at("b.dm")), 600000u * 546u);
+    EXPECT_FALSE(exists("b.dm.undo"));
 }
 
 } // namespace
