@@ -501,8 +501,8 @@ ImportInWindows(const Storage *storage, const std::string &bookPath, std::string
         return false;
     };
     if (!storage) {
-        BookRecordBatch discarded;
         for (;;) {
+            BookRecordBatch discarded; // one window at a time, as the write holds them
             auto more = gatherNext(discarded);
             if (!more || !more.value())
                 break;

@@ -81,6 +81,8 @@ public:
     /// Whole records after those written so far.
     Result<void> Add(std::span<const std::span<const std::uint8_t>> parts);
     Result<void> Commit();
+    /// Whether the book was (or is being) written without an undo file of its own.
+    bool Unprotected() const { return m_begun && !m_undo; }
 
 private:
     Result<void> begin(std::size_t firstLength, undo::Image *image);
@@ -101,20 +103,6 @@ private:
     bool m_undo = false;  // an undo file of ours is in place
     bool m_done = false;
 };
-
-inline Result<void> GuardedWriteAt(const OpenFile &book, const std::string &bookPath,
-                                   std::int64_t offset,
-                                   std::span<const std::span<const std::uint8_t>> parts)
-{
-    return GuardedWrite(book, bookPath, offset).WriteOnce(parts);
-}
-
-inline Result<void> GuardedWriteAt(const OpenFile &book, const std::string &bookPath,
-                                   std::int64_t offset, std::span<const std::uint8_t> bytes)
-{
-    const std::span<const std::uint8_t> one[] = {bytes};
-    return GuardedWriteAt(book, bookPath, offset, one);
-}
 
 /// The digest of the book's bytes of [0, size) within 64 KiB before skipFrom and after skipTo:
 /// what an undo file records of the book next to the bytes written. -errno on a read failure.

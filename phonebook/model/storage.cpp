@@ -195,12 +195,27 @@ std::string Storage::bookFileFor(const std::string &bookPath) const
     return path;
 }
 
-void Storage::tellSetAside(const std::vector<StaleUndo> &setAside) const
+void Storage::noteSetAside(std::vector<StaleUndo> &setAside) const
 {
-    if (m_onStaleUndo) {
-        for (const StaleUndo &stale : setAside)
-            m_onStaleUndo(stale);
-    }
+    for (StaleUndo &stale : setAside)
+        m_notices.setAside.push_back(std::move(stale));
+}
+
+void Storage::noteUnprotected(const std::string &path) const
+{
+    if (m_toldUnprotected.insert(path).second)
+        m_notices.unprotected.push_back(path);
+}
+
+Result<void> Storage::guardedWrite(const OpenFile &book, const std::string &path,
+                                   std::int64_t offset,
+                                   std::span<const std::span<const std::uint8_t>> parts) const
+{
+    GuardedWrite write(book, path, offset);
+    auto written = write.WriteOnce(parts);
+    if (write.Unprotected())
+        noteUnprotected(path);
+    return written;
 }
 
 // Any write that failed on the book earlier is undone first, where no write holds it now.
@@ -211,7 +226,7 @@ Result<OpenFile> Storage::openForReading(const std::string &bookPath) const
     const std::string path = bookFileFor(bookPath);
     std::vector<StaleUndo> setAside;
     auto recovered = RecoverBeforeReading(m_files, path, setAside);
-    tellSetAside(setAside);
+    noteSetAside(setAside);
     if (!recovered)
         return recovered.error();
     return OpenFile::open(m_files, path, OpenMode::ReadWrite);
@@ -230,7 +245,7 @@ Result<OpenFile> Storage::openForWriting(const std::string &bookPath, std::strin
         return locked.error();
     std::vector<StaleUndo> setAside;
     auto recovered = RecoverBook(file.value(), path, setAside);
-    tellSetAside(setAside);
+    noteSetAside(setAside);
     if (!recovered)
         return recovered.error();
     // A name in another folder would look for the undo file of a write through it in vain.
@@ -389,7 +404,16 @@ Result<void> Storage::CreateBook(std::string_view name) const
     // A name the configuration could not hold could never be chosen.
     if (!CanStoreText(name))
         return refused(StorageFailure::Unencodable);
-    const std::string path = DataFolder() + "/" + std::string(name) + std::string(kBookExtension);
+    const std::string file = std::string(name) + std::string(kBookExtension);
+    // A book named in Windows-1251 that reads as this name is this book: a twin in UTF-8
+    // would take its place in the list and hide its records.
+    if (auto books = ListBooks()) {
+        for (const std::string &listed : books.value()) {
+            if (listed != file && FileNameText(listed) == file)
+                return systemError(StorageFailure::AlreadyExists, -EEXIST);
+        }
+    }
+    const std::string path = DataFolder() + "/" + file;
     const int fd = m_files.open(path, OpenMode::CreateNew);
     if (fd < 0)
         return fd == -EEXIST ? systemError(StorageFailure::AlreadyExists, fd) : openError(fd);
@@ -452,7 +476,8 @@ Result<void> Storage::WriteBookRecord(const std::string &bookPath, std::int32_t 
     const std::int64_t count = file.value().size() / kBookRecordSize;
     if (index < 0 || index > count)
         return refused(StorageFailure::NoSuchRecord);
-    return GuardedWriteAt(file.value(), path, std::int64_t{index} * kBookRecordSize, bytes.value());
+    const std::span<const std::uint8_t> one[] = {bytes.value()};
+    return guardedWrite(file.value(), path, std::int64_t{index} * kBookRecordSize, one);
 }
 
 Result<void> Storage::AppendBookRecord(const std::string &bookPath, const TBookRecord &record) const
@@ -483,8 +508,8 @@ Result<void> Storage::AppendBookRecords(const std::string &bookPath,
     if (batch.Count() == 0)
         return {};
     // Over a trailing part shorter than a record, if there is one.
-    return GuardedWriteAt(file.value(), path,
-                          file.value().size() / kBookRecordSize * kBookRecordSize, batch.Parts());
+    return guardedWrite(file.value(), path, file.value().size() / kBookRecordSize * kBookRecordSize,
+                        batch.Parts());
 }
 
 Result<void>
@@ -505,7 +530,10 @@ Storage::AppendBookRecordsInPieces(const std::string &bookPath,
             return more.error();
         if (!more.value())
             break;
-        if (auto added = write.Add(piece.Parts()); !added)
+        auto added = write.Add(piece.Parts());
+        if (write.Unprotected())
+            noteUnprotected(path);
+        if (!added)
             return added;
     }
     return write.Commit();
@@ -532,7 +560,8 @@ Result<void> Storage::ReplaceBookRecord(const std::string &bookPath, std::int32_
         return systemError(StorageFailure::ReadFailed, got);
     if (got != kBookRecordSize || DecodeBookRecord(now) != expected)
         return refused(StorageFailure::RecordChanged);
-    return GuardedWriteAt(file.value(), path, std::int64_t{index} * kBookRecordSize, bytes.value());
+    const std::span<const std::uint8_t> one[] = {bytes.value()};
+    return guardedWrite(file.value(), path, std::int64_t{index} * kBookRecordSize, one);
 }
 
 Result<std::vector<std::uint8_t>> Storage::ReadDataFile(std::string_view name,

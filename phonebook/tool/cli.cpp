@@ -202,14 +202,15 @@ private:
         return true;
     }
 
-    // The storage, telling of an undo file it sets aside instead of applying.
-    Storage storage()
+    // What the storage found on its way: told whatever the outcome, not held back.
+    void tellNotices()
     {
-        Storage storage(".");
-        storage.SetStaleUndoHandler([this](const StaleUndo &stale) {
-            say(texts::staleUndoSetAside(stale.bookPath, stale.setAsidePath));
-        });
-        return storage;
+        const StorageNotices notices = m_storage.TakeNotices();
+        for (const StaleUndo &stale : notices.setAside)
+            m_err << texts::kProgram << ": "
+                  << texts::staleUndoSetAside(stale.bookPath, stale.setAsidePath) << '\n';
+        for (const std::string &book : notices.unprotected)
+            m_err << texts::kProgram << ": " << texts::writesUnprotected(book) << '\n';
     }
 
     static int errorNumber(const StorageError &error) { return error.system.value(); }
@@ -413,7 +414,8 @@ private:
             return true;
         };
         const auto outcome =
-            exchange::ExportBook(storage(), book, options.format.value_or(Format::VCard), sink);
+            exchange::ExportBook(m_storage, book, options.format.value_or(Format::VCard), sink);
+        tellNotices();
         if (toFile) {
             bool done = outcome.ok();
             // A pipe or a device takes no sync; a file is synced before it replaces the old one.
@@ -633,14 +635,14 @@ private:
         // What each contact leaves out is told once the whole file is known to be readable.
         bool reported = false;
         m_holding = true;
-        const Storage books = storage();
         const auto outcome = exchange::ImportInWindows(
-            writing ? &books : nullptr, book, *bytes, *format, options.shorten,
+            writing ? &m_storage : nullptr, book, *bytes, *format, options.shorten,
             [&](const exchange::Contact &contact, const exchange::PlannedContact &plan) {
                 reported = reportContact(contact, plan, options.shorten) || reported;
             },
             options.create);
         m_holding = false;
+        tellNotices();
         if (outcome.error) {
             m_held.clear();
             // A file without a single card has no line to point at.
@@ -681,6 +683,7 @@ private:
     std::ostream &m_out;
     std::ostream &m_err;
     std::string_view m_version;
+    const Storage m_storage{"."};
     // Lines said while m_holding, kept back until it is known whether they stand.
     bool m_holding = false;
     std::string m_held;

@@ -368,6 +368,12 @@ inline std::string bookNamedElsewhere(std::string_view book)
            " есть другие имена (жёсткие ссылки) в других папках: прерванную запись в неё "
            "нельзя было бы отменить; ничего не записано (сделайте из неё отдельный файл)";
 }
+inline std::string writesUnprotected(std::string_view book)
+{
+    return "книга " + quoted(book) +
+           ": рядом с ней нельзя создать файл отмены, и записанное в неё нельзя будет отменить, "
+           "если запись прервётся сбоем";
+}
 inline std::string outputNotPlain(std::string_view file)
 {
     return "вывод " + quoted(file) +

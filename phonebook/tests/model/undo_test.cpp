@@ -54,6 +54,12 @@ protected:
                      bookBytes(sampleRecords()));
         ASSERT_EQ(recordsOf("b.dm").size(), 4u);
     }
+    // What the storage set aside since it was last asked, after those told before.
+    static void take(const Storage &storage, std::vector<StaleUndo> &told)
+    {
+        const StorageNotices notices = storage.TakeNotices();
+        told.insert(told.end(), notices.setAside.begin(), notices.setAside.end());
+    }
     std::int32_t countNow() const { return Storage(base()).RecordCount(at("b.dm")).value(); }
 
     const TBookRecord added{"Кузнецов", "", "", "2", "", ""};
@@ -136,11 +142,11 @@ TEST_F(UndoTest, AnUndoFileOfAnEarlierLayoutIsSetAsideNeverApplied)
         fs::remove(at("b.dm.undo.stale"));
         std::vector<StaleUndo> told;
         Storage storage(base());
-        storage.SetStaleUndoHandler([&](const StaleUndo &stale) { told.push_back(stale); });
         EXPECT_EQ(storage.RecordCount(at("b.dm")).value(), 3) << magic;
         EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), book)) << magic;
         EXPECT_FALSE(exists("b.dm.undo")) << magic;
         EXPECT_EQ(readFile("b.dm.undo.stale"), earlier) << magic;
+        take(storage, told);
         EXPECT_EQ(told.size(), 1u) << magic;
     }
 }
@@ -225,16 +231,17 @@ TEST_F(UndoTest, AnUndoFileIsAppliedOnlyToTheStateItsWriteCouldHaveLeft)
                 c.change();
             std::vector<StaleUndo> told;
             Storage storage(base());
-            storage.SetStaleUndoHandler([&](const StaleUndo &stale) { told.push_back(stale); });
             EXPECT_TRUE(storage.RecordCount(at("b.dm"))) << context;
             EXPECT_TRUE(storage.SearchBook(at("b.dm"), SearchField::Surname, "x").opened);
             EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), c.expected)) << context;
             EXPECT_FALSE(exists("b.dm.undo")) << context;
             EXPECT_EQ(exists("b.dm.undo.stale"), !c.applied) << context;
             const std::vector<StaleUndo> once{{at("b.dm"), at("b.dm.undo.stale")}};
+            take(storage, told);
             EXPECT_EQ(told, c.applied ? std::vector<StaleUndo>{} : once) << context;
             // A write afterwards goes through and sets nothing more aside.
             EXPECT_TRUE(storage.AppendBookRecord(at("b.dm"), added)) << context;
+            take(storage, told);
             EXPECT_EQ(told.size(), c.applied ? 0u : 1u) << context;
         }
     }
@@ -313,11 +320,11 @@ TEST_F(UndoTest, ATornBatchIsPutBackOnlyWhenThePartPastTheOldEndIsItsOwn)
 
         std::vector<StaleUndo> told;
         Storage fresh(base());
-        fresh.SetStaleUndoHandler([&](const StaleUndo &stale) { told.push_back(stale); });
         EXPECT_TRUE(fresh.RecordCount(at("b.dm"))) << c.name;
         EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), c.applied ? *c.book : now)) << c.name;
         EXPECT_FALSE(exists("b.dm.undo")) << c.name;
         EXPECT_EQ(exists("b.dm.undo.stale"), !c.applied) << c.name;
+        take(fresh, told);
         EXPECT_EQ(told.size(), c.applied ? 0u : 1u) << c.name;
     }
 }
@@ -329,10 +336,10 @@ TEST_F(UndoTest, AStaleUndoFileNeverReplacesOneSetAsideBefore)
     writeFile("b.dm", bookBytes({sampleRecords()[0]}));
     std::vector<StaleUndo> told;
     Storage storage(base());
-    storage.SetStaleUndoHandler([&](const StaleUndo &stale) { told.push_back(stale); });
     EXPECT_EQ(storage.RecordCount(at("b.dm")).value(), 1);
     EXPECT_EQ(readFile("b.dm.undo.stale"), "set aside earlier");
     EXPECT_TRUE(exists("b.dm.undo.stale-2"));
+    take(storage, told);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].setAsidePath, at("b.dm.undo.stale-2"));
 }
@@ -431,13 +438,13 @@ TEST_F(UndoTest, ATornStateIsPutBackByItsBytesAndTimeNotByItsInode)
             const std::string book = c.change(torn);
             std::vector<StaleUndo> told;
             Storage storage(base());
-            storage.SetStaleUndoHandler([&](const StaleUndo &stale) { told.push_back(stale); });
             EXPECT_TRUE(storage.RecordCount(book)) << context;
             std::ifstream in(book, std::ios::binary);
             const std::string now((std::istreambuf_iterator<char>(in)), {});
             EXPECT_TRUE(testing::sameBytes(now, c.applied ? original : torn)) << context;
             EXPECT_FALSE(fs::exists(book + ".undo")) << context;
             EXPECT_EQ(fs::exists(book + ".undo.stale"), !c.applied) << context;
+            take(storage, told);
             EXPECT_EQ(told.size(), c.applied ? 0u : 1u) << context;
         }
     }
