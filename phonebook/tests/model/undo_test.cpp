@@ -543,5 +543,47 @@ TEST_F(UndoTest, TheNextWriteDeletesWhatKilledWritesLeftUnderFreshNames)
     EXPECT_EQ(recordsOf("b.dm").size(), 4u);
 }
 
+// A write that cannot have an undo file goes ahead, and says so once for the book.
+TEST_F(UndoTest, AWriteWithoutAnUndoFileIsToldOncePerBook)
+{
+    struct Case {
+        const char *name;
+        bool refuseCreation;
+        const char *foreign; // a file of someone else's under the undo file's name
+    } const cases[] = {
+        {"no file can be made in the folder", true, nullptr},
+        {"a file of someone else's has the name", false, "my own notes"},
+    };
+    for (const Case &c : cases) {
+        fs::remove_all(data());
+        fs::create_directory(data());
+        writeFile("b.dm", bookBytes(sampleRecords()));
+        writeFile("c.dm", bookBytes(sampleRecords()));
+        if (c.foreign) {
+            writeFile("b.dm.undo", c.foreign);
+            writeFile("c.dm.undo", c.foreign);
+        }
+        FaultyFileApi files;
+        files.refuseCreation(c.refuseCreation ? EACCES : 0);
+        const Storage storage(base(), files);
+        std::vector<std::string> told;
+        for (const char *book : {"b.dm", "b.dm", "c.dm", "b.dm"}) {
+            ASSERT_TRUE(storage.AppendBookRecord(at(book), added)) << c.name;
+            const StorageNotices notices = storage.TakeNotices();
+            told.insert(told.end(), notices.unprotected.begin(), notices.unprotected.end());
+        }
+        EXPECT_EQ(told, (std::vector<std::string>{at("b.dm"), at("c.dm")})) << c.name;
+        EXPECT_EQ(recordsOf("b.dm").size(), 6u) << c.name;
+        if (c.foreign) {
+            EXPECT_EQ(readFile("b.dm.undo"), c.foreign) << c.name;
+        }
+    }
+    // With an undo file of its own, nothing to tell.
+    writeFile("d.dm", "");
+    const Storage storage(base());
+    ASSERT_TRUE(storage.AppendBookRecord(at("d.dm"), added));
+    EXPECT_TRUE(storage.TakeNotices().empty());
+}
+
 } // namespace
 } // namespace phonebook
