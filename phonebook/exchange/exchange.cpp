@@ -244,11 +244,19 @@ struct Piece {
 void gatherPiece(Piece &piece, Format format, bool shorten, bool telling)
 {
     // Room for as many records as the text could hold, so that the batch is not moved as it
-    // grows: a row takes a line at least, a card two. Only the pages used are ever touched.
-    const std::size_t lines =
-        static_cast<std::size_t>(std::count(piece.bytes.begin(), piece.bytes.end(), '\n')) + 1;
-    (void)piece.records.Reserve(
-        std::min(format == Format::VCard ? lines / 2 + 1 : lines, kMostRecordsOfOneWrite));
+    // grows: a row takes a line at least, a card a line beginning with "B". Only the pages
+    // used are ever touched.
+    std::size_t most = 1;
+    if (format == Format::Csv) {
+        most += static_cast<std::size_t>(std::count(piece.bytes.begin(), piece.bytes.end(), '\n'));
+    } else {
+        for (std::size_t at = piece.bytes.find('\n'); at != std::string_view::npos;
+             at = piece.bytes.find('\n', at + 1)) {
+            const char next = at + 1 < piece.bytes.size() ? piece.bytes[at + 1] : '\0';
+            most += next == 'B' || next == 'b';
+        }
+    }
+    (void)piece.records.Reserve(std::min(most, kMostRecordsOfOneWrite));
     const auto each = [&](Contact &contact) {
         ++piece.contacts;
         if (piece.recordError)
@@ -400,8 +408,9 @@ struct Window {
     std::int32_t firstLine = 1;
 };
 
-// The file cut into windows of at most lines lines, each beginning where a card (a row) can:
-// for CSV where the quotes before are even, so that no quoted field runs across a cut.
+// The file cut into windows of at most records records, each beginning where a card (a row)
+// can: for CSV where the quotes before are even, so that no quoted field runs across a cut.
+// A row takes a line at least, a card a line beginning with "B".
 std::vector<Window> windowsOf(std::string_view bytes, Format format, std::size_t lines)
 {
     std::vector<Window> windows;
@@ -418,6 +427,9 @@ std::vector<Window> windowsOf(std::string_view bytes, Format format, std::size_t
             if (newline == std::string_view::npos || newline + 1 >= bytes.size())
                 break;
             at = newline + 1;
+            // Every card has a line "BEGIN:VCARD": lines that begin so bound the cards.
+            if (format == Format::VCard && bytes[at] != 'B' && bytes[at] != 'b')
+                continue;
             if (++counted < lines)
                 continue;
             if (format == Format::Csv) {
@@ -453,9 +465,7 @@ ImportInWindows(const Storage *storage, const std::string &bookPath, std::string
                 bool create, std::size_t windowRecords)
 {
     ImportOutcome outcome;
-    // A record takes a line of a row at least, two of a card.
-    const std::vector<Window> windows =
-        windowsOf(bytes, format, format == Format::VCard ? 2 * windowRecords : windowRecords);
+    const std::vector<Window> windows = windowsOf(bytes, format, windowRecords);
     if (windows.size() == 1) {
         GatheredImport gathered = GatherImport(bytes, format, shorten, report);
         outcome.contacts = gathered.contacts;
