@@ -19,13 +19,12 @@ enum class OpenMode {
 struct FileStat {
     bool regular = false;
     bool folder = false;
-    bool symlink = false; ///< from lstat only
     std::int64_t size = 0;
     std::int64_t links = 0; ///< 0 once the file has been deleted while open
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::int64_t modifiedNs = 0; ///< the modification time, in nanoseconds since 1970
-    std::uint32_t mode = 0;      ///< the permission bits
+    bool symlink = false;        ///< from lstat only
 };
 
 /// The file operations the storage uses, one call each. Every call gives 0 (or a descriptor, or

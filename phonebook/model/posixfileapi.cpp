@@ -31,7 +31,6 @@ void fill(const struct stat &st, FileStat &out)
     out.folder = S_ISDIR(st.st_mode);
     out.symlink = S_ISLNK(st.st_mode);
     out.modifiedNs = std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
-    out.mode = st.st_mode & 07777;
     out.size = st.st_size;
     out.links = static_cast<std::int64_t>(st.st_nlink);
     out.device = st.st_dev;

@@ -539,5 +539,19 @@ TEST_F(ToolTest, AnImportOfManyRowsFitsInABoundedMemory)
     EXPECT_FALSE(exists("b.dm.undo"));
 }
 
+// An import that cannot have an undo file still writes, and says that a crash could not be
+// put back; the user's own file of that name stays.
+TEST_F(ToolTest, AnImportWithoutAnUndoFileSaysSo)
+{
+    writeFile("b.dm", kBookBytes);
+    writeFile("b.dm.undo", "my own notes");
+    writeFile("in.vcf", "BEGIN:VCARD\nN:А;;;;\nEND:VCARD\n");
+    const auto ran = run({"import", "@in.vcf", "--into", "@b.dm"});
+    EXPECT_EQ(ran.status, kDone) << ran.err;
+    EXPECT_NE(ran.err.find("рядом с ней нельзя создать файл отмены"), std::string::npos) << ran.err;
+    EXPECT_EQ(recordsOf("b.dm").size(), 2u);
+    EXPECT_EQ(readFile("b.dm.undo"), "my own notes");
+}
+
 } // namespace
 } // namespace phonebook
