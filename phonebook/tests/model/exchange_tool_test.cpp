@@ -507,6 +507,13 @@ TEST_F(ToolTest, ExportAndCheckWaitForAWriteAndSayWhoHoldsTheBook)
 // of records) go through with 200 MB of address space beyond what the process has already.
 TEST_F(ToolTest, AnImportOfManyRowsFitsInABoundedMemory)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory takes any address-space limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory takes any address-space limit";
+#endif
+#endif
     std::string csv = "Фамилия,Имя,Отчество,Телефон,E-mail,ICQ\n";
     for (int i = 0; i < 600000; ++i)
         csv += "a,,,,,\n";
