@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -408,6 +411,100 @@ TEST_F(ImportWriteTest, AFailedCreatingImportNeverRemovesARecordAnotherWriterCon
     ASSERT_FALSE(exchange::ImportRecords(Storage(base(), files), at("new.dm"), records, true));
     ASSERT_TRUE(confirmed);
     EXPECT_EQ(recordsOf("new.dm"), std::vector<TBookRecord>{theirs});
+}
+
+// The real file system, with the process ending at a chosen call as a kill would end it: no
+// destructor runs, nothing is put back, locks go with the process.
+class DieAtCall final : public FileApi {
+public:
+    explicit DieAtCall(std::int64_t n) : m_n(n) {}
+    int open(const std::string &path, OpenMode mode) override { return at().open(path, mode); }
+    int close(int fd) override { return at().close(fd); }
+    std::int64_t pread(int fd, void *b, std::size_t n, std::int64_t o) override
+    {
+        return at().pread(fd, b, n, o);
+    }
+    std::int64_t pwrite(int fd, const void *b, std::size_t n, std::int64_t o) override
+    {
+        return at().pwrite(fd, b, n, o);
+    }
+    int fstat(int fd, FileStat &out) override { return at().fstat(fd, out); }
+    int ftruncate(int fd, std::int64_t size) override { return at().ftruncate(fd, size); }
+    int fsync(int fd) override { return at().fsync(fd); }
+    int lock(int fd) override { return at().lock(fd); }
+    int lstat(const std::string &path, FileStat &out) override { return at().lstat(path, out); }
+    int rename(const std::string &a, const std::string &b) override { return at().rename(a, b); }
+    int unlink(const std::string &path) override { return at().unlink(path); }
+    int listFolder(const std::string &path, std::vector<std::string> &names) override
+    {
+        return at().listFolder(path, names);
+    }
+    int link(const std::string &a, const std::string &b) override { return at().link(a, b); }
+    int createUnique(const std::string &prefix, std::string &path) override
+    {
+        return at().createUnique(prefix, path);
+    }
+    std::int64_t fileClock() override { return SystemFileApi().fileClock(); }
+
+private:
+    FileApi &at()
+    {
+        if (++m_calls == m_n)
+            _exit(9);
+        return SystemFileApi();
+    }
+    std::int64_t m_n;
+    std::int64_t m_calls = 0;
+};
+
+// An import in three pieces killed at each of its file calls in turn: every later opening
+// finds the old book or the whole import, never a part, and the next write leaves none of
+// the killed write's temporaries.
+TEST_F(ImportWriteTest, AnImportKilledAtAnyCallLeavesTheOldBookOrTheWholeImport)
+{
+    std::string csv = "Фамилия,Имя,Отчество,Телефон,E-mail,ICQ\r\n";
+    for (int i = 0; i < 60; ++i)
+        csv += "Ф" + std::to_string(i) + ",И,,1,,\r\n";
+    const std::string before = bookBytes({{"Иванов", "", "", "1", "", ""}});
+    int kills = 0;
+    for (std::int64_t n = 1;; ++n) {
+        std::filesystem::remove_all(data());
+        std::filesystem::create_directory(data());
+        writeFile("b.dm", before);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            DieAtCall files(n);
+            const Storage storage(base(), files);
+            const auto outcome = exchange::ImportInWindows(
+                &storage, at("b.dm"), csv, exchange::Format::Csv, false, {}, false, 25);
+            _exit(outcome.bookError ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "call " << n;
+        const bool killed = WEXITSTATUS(status) == 9;
+        const Storage storage(base());
+        const auto count = storage.RecordCount(at("b.dm"));
+        ASSERT_TRUE(count) << "call " << n;
+        if (!killed) {
+            EXPECT_EQ(WEXITSTATUS(status), 0) << "call " << n;
+            EXPECT_EQ(count.value(), 61) << "call " << n;
+            EXPECT_GT(kills, 20);
+            break;
+        }
+        ++kills;
+        EXPECT_TRUE(count.value() == 1 || count.value() == 61)
+            << "call " << n << ": " << count.value();
+        if (count.value() == 1) {
+            EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), before)) << "call " << n;
+        }
+        ASSERT_TRUE(storage.AppendBookRecord(at("b.dm"), {"После", "", "", "2", "", ""}));
+        for (const auto &entry : std::filesystem::directory_iterator(data())) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_EQ(name, "b.dm") << "call " << n << ": left behind";
+        }
+    }
 }
 
 } // namespace
