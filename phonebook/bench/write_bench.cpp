@@ -1,9 +1,9 @@
-// What a write costs on a book of 100,000 records (54.6 MB) in the page cache, and its two
-// parts that grow with the guarantees: the digest of the rest of the book that the undo file
-// carries, and the two syncs of the data folder (after the undo file is made and after it is
-// deleted). At the end the parts are printed as shares of a whole write (medians).
+// What an add and a save cost on a book of 1,000,000 records (546 MB) against the same on a
+// book of 100 records: a write reads only what it writes over and a fixed amount next to it,
+// so the two should cost about the same. Each is measured with the book in the page cache and
+// with its pages dropped before every write (posix_fadvise DONTNEED), as from a cold disk. At
+// the end the ratios of the big book to the small one are printed (medians).
 
-#include "model/bookundo.h"
 #include "model/records.h"
 #include "model/storage.h"
 
@@ -11,17 +11,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 
 namespace phonebook {
 namespace {
 
-constexpr int kRecords = 100000;
+constexpr int kBigRecords = 1000000;
+constexpr int kSmallRecords = 100;
 constexpr int kRepetitions = 9;
 
 class BenchFolder {
@@ -29,16 +31,23 @@ public:
     BenchFolder()
     {
         std::filesystem::create_directory(base() + "/Data");
-        std::string bytes;
-        bytes.reserve(std::size_t{kRecords} * kBookRecordSize);
-        for (int i = 0; i < kRecords; ++i) {
-            const TBookRecord record{"Фамилия" + std::to_string(i % 500),    "Имя", "Отчество",
-                                     "8-495-" + std::to_string(1000000 + i), "",    ""};
-            const auto encoded = EncodeBookRecord(record);
-            bytes.append(encoded.value().begin(), encoded.value().end());
+        std::string chunk;
+        for (int i = 0; i < 1000; ++i) {
+            const auto encoded = EncodeBookRecord(bench::sampleRecord(i));
+            chunk.append(encoded.value().begin(), encoded.value().end());
         }
-        std::ofstream(big(), std::ios::binary).write(bytes.data(), bytes.size());
-        std::ofstream(small(), std::ios::binary).write(bytes.data(), 3 * kBookRecordSize);
+        std::ofstream bigBook(big(), std::ios::binary);
+        for (int i = 0; i < kBigRecords / 1000; ++i)
+            bigBook.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        bigBook.close();
+        std::ofstream(small(), std::ios::binary)
+            .write(chunk.data(), std::streamsize{kSmallRecords} * kBookRecordSize);
+        // On the disk before any write is measured: else the first sync writes them all.
+        for (const std::string &book : {big(), small()}) {
+            const int fd = ::open(book.c_str(), O_RDONLY | O_CLOEXEC);
+            ::fsync(fd);
+            ::close(fd);
+        }
     }
     const std::string &base() const { return m_folder.path(); }
     std::string big() const { return base() + "/Data/big.dm"; }
@@ -56,92 +65,79 @@ const BenchFolder &folder()
 
 const TBookRecord kRecord{"Кузнецов", "Кузьма", "", "8-901", "k@mail.ru", ""};
 
-void WriteInPlaceBigBook(benchmark::State &state)
+// The book's pages out of the page cache (written back first, so that they can go).
+void dropPages(const std::string &path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
+enum class Kind { Add, Save };
+
+void measureWrite(benchmark::State &state, const std::string &book, int records, Kind kind,
+                  bool cold)
 {
     const Storage storage(folder().base());
     std::int32_t index = 0;
     for (auto _ : state) {
-        if (!storage.WriteBookRecord(folder().big(), index, kRecord))
-            state.SkipWithError("the write failed");
-        index = (index + 7919) % kRecords;
-    }
-}
-
-void AppendBigBook(benchmark::State &state)
-{
-    const Storage storage(folder().base());
-    for (auto _ : state) {
-        if (!storage.AppendBookRecord(folder().big(), kRecord))
-            state.SkipWithError("the append failed");
-    }
-}
-
-// The same write on a book of three records: the write without the digest's reading.
-void WriteInPlaceSmallBook(benchmark::State &state)
-{
-    const Storage storage(folder().base());
-    for (auto _ : state) {
-        if (!storage.WriteBookRecord(folder().small(), 1, kRecord))
-            state.SkipWithError("the write failed");
-    }
-}
-
-void DigestOfBigBook(benchmark::State &state)
-{
-    auto book = detail::OpenFile::open(SystemFileApi(), folder().big(), OpenMode::ReadWrite);
-    if (!book) {
-        state.SkipWithError("the book does not open");
-        return;
-    }
-    std::uint64_t digest = 0;
-    for (auto _ : state) {
-        const std::int64_t at = std::int64_t{kRecords / 2} * kBookRecordSize;
-        if (detail::DigestOutside(book.value(), book.value().size(), at, at + kBookRecordSize,
-                                  digest) < 0)
-            state.SkipWithError("the digest failed");
-        benchmark::DoNotOptimize(digest);
-    }
-    state.SetBytesProcessed(state.iterations() * book.value().size());
-}
-
-// An undo file's life in the folder (made, linked in, deleted), with the two folder syncs a
-// write now makes and without them: the difference is what the syncs cost a write.
-void undoFileCycle(benchmark::State &state, bool synced)
-{
-    FileApi &files = SystemFileApi();
-    const std::string undo = folder().big() + ".bench-undo";
-    for (auto _ : state) {
-        std::string fresh;
-        const int fd = files.createUnique(undo + ".new-", fresh);
-        if (fd < 0 || files.link(fresh, undo) < 0) {
-            state.SkipWithError("no undo file");
-            return;
+        if (cold) {
+            state.PauseTiming();
+            dropPages(book);
+            state.ResumeTiming();
         }
-        files.close(fd);
-        files.unlink(fresh);
-        if (synced)
-            detail::SyncFolderOf(files, undo);
-        files.unlink(undo);
-        if (synced)
-            detail::SyncFolderOf(files, undo);
+        const bool done = kind == Kind::Add ? storage.AppendBookRecord(book, kRecord).ok()
+                                            : storage.WriteBookRecord(book, index, kRecord).ok();
+        if (!done)
+            state.SkipWithError("the write failed");
+        index = (index + 7919) % records;
     }
 }
 
-void UndoFileWithFolderSyncs(benchmark::State &state)
+void AddBig(benchmark::State &s)
 {
-    undoFileCycle(state, true);
+    measureWrite(s, folder().big(), kBigRecords, Kind::Add, false);
 }
-void UndoFileWithoutFolderSyncs(benchmark::State &state)
+void AddSmall(benchmark::State &s)
 {
-    undoFileCycle(state, false);
+    measureWrite(s, folder().small(), kSmallRecords, Kind::Add, false);
+}
+void SaveBig(benchmark::State &s)
+{
+    measureWrite(s, folder().big(), kBigRecords, Kind::Save, false);
+}
+void SaveSmall(benchmark::State &s)
+{
+    measureWrite(s, folder().small(), kSmallRecords, Kind::Save, false);
+}
+void AddBigCold(benchmark::State &s)
+{
+    measureWrite(s, folder().big(), kBigRecords, Kind::Add, true);
+}
+void AddSmallCold(benchmark::State &s)
+{
+    measureWrite(s, folder().small(), kSmallRecords, Kind::Add, true);
+}
+void SaveBigCold(benchmark::State &s)
+{
+    measureWrite(s, folder().big(), kBigRecords, Kind::Save, true);
+}
+void SaveSmallCold(benchmark::State &s)
+{
+    measureWrite(s, folder().small(), kSmallRecords, Kind::Save, true);
 }
 
-BENCHMARK(WriteInPlaceBigBook)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
-BENCHMARK(AppendBigBook)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
-BENCHMARK(WriteInPlaceSmallBook)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
-BENCHMARK(DigestOfBigBook)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
-BENCHMARK(UndoFileWithFolderSyncs)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
-BENCHMARK(UndoFileWithoutFolderSyncs)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(AddBig)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(AddSmall)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(SaveBig)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(SaveSmall)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(AddBigCold)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(AddSmallCold)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(SaveBigCold)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(SaveSmallCold)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
 } // namespace
 } // namespace phonebook
@@ -151,22 +147,20 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     phonebook::bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto &m = reporter.medians;
-    const auto median = [&](const char *name) {
-        const auto it = m.find(name);
-        return it == m.end() ? 0.0 : it->second;
+    const auto median = [&](const std::string &name) {
+        const auto it = reporter.medians.find(name);
+        return it == reporter.medians.end() ? 0.0 : it->second;
     };
-    const double syncs = median("UndoFileWithFolderSyncs") - median("UndoFileWithoutFolderSyncs");
-    for (const char *write : {"WriteInPlaceBigBook", "AppendBigBook"}) {
-        if (median(write) > 0)
-            std::printf("%s: %.3f ms; the digest %.3f ms (%.2f of it), the folder syncs %.3f ms "
-                        "(%.2f of it)\n",
-                        write, median(write), median("DigestOfBigBook"),
-                        median("DigestOfBigBook") / median(write), syncs, syncs / median(write));
+    for (const char *kind : {"Add", "Save"}) {
+        for (const char *cache : {"", "Cold"}) {
+            const double big = median(std::string(kind) + "Big" + cache);
+            const double small = median(std::string(kind) + "Small" + cache);
+            if (big > 0 && small > 0)
+                std::printf("%s%s: 1,000,000 records %.3f ms, 100 records %.3f ms: %.2f x\n", kind,
+                            *cache ? " (pages dropped)" : " (in the page cache)", big, small,
+                            big / small);
+        }
     }
-    if (const double small = median("WriteInPlaceSmallBook"); small > 0)
-        std::printf("WriteInPlaceSmallBook: %.3f ms; the folder syncs %.3f ms (%.2f of it)\n",
-                    small, syncs, syncs / small);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,13 +1,16 @@
 #include "exchange/bookfile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <system_error>
+#include <thread>
 
 namespace phonebook::exchange {
 
@@ -15,6 +18,8 @@ namespace {
 
 // About 1 MiB of whole records a read.
 constexpr std::int64_t kRecordsPerRead = 1920;
+// As long as a write waits for another copy's write to the same book.
+constexpr auto kLockWait = std::chrono::milliseconds(2000);
 
 StorageError fromErrno(StorageFailure failure, int error)
 {
@@ -82,9 +87,31 @@ std::int64_t readFull(int fd, std::uint8_t *buffer, std::size_t size, std::int64
     return static_cast<std::int64_t>(done);
 }
 
+// The book's lock taken shared, so that no write is half-way while it is read: waits for
+// one as long as a write would, then fails WriteFailed (EWOULDBLOCK), the "busy" case.
+Result<void> lockShared(const ReadOnlyFile &file)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    for (;;) {
+        if (::flock(file.fd(), LOCK_SH | LOCK_NB) == 0)
+            return {};
+        const int error = errno;
+        if (error == EINTR)
+            continue;
+        if (error != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline)
+            return fromErrno(StorageFailure::WriteFailed, error);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
 Result<std::int64_t> scan(const ReadOnlyFile &file,
                           const std::function<void(std::int32_t, const std::uint8_t *)> &each)
 {
+    if (const auto type = plainFileSize(file); !type)
+        return type.error();
+    if (auto locked = lockShared(file); !locked)
+        return locked.error();
+    // Read afresh under the lock: a write may have ended while this waited.
     const auto size = plainFileSize(file);
     if (!size)
         return size.error();
@@ -154,18 +181,60 @@ Result<BookCheck> CheckBook(const std::string &bookPath)
 
 bool PathExists(const std::string &path)
 {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
+    return PathLookup(path) == 0;
 }
 
-Result<void> CreateEmptyBook(const std::string &bookPath)
+int PathLookup(const std::string &path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? 0 : errno;
+}
+
+bool SameFile(const std::string &a, const std::string &b)
+{
+    struct stat sa {
+    }, sb{};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+Result<void> CreateEmptyBook(const std::string &bookPath, BookIdentity *made)
 {
     const int fd = ::open(bookPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         return errno == EEXIST ? fromErrno(StorageFailure::AlreadyExists, errno)
                                : openFailure(errno);
+    struct stat st {};
+    if (made && ::fstat(fd, &st) == 0)
+        *made = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     ::close(fd);
     return {};
+}
+
+bool RemoveIfStillEmpty(const std::string &bookPath, const BookIdentity &made)
+{
+    const int fd = ::open(bookPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    bool removed = false;
+    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    int locked;
+    while (
+        (locked = ::flock(fd, LOCK_EX | LOCK_NB)) < 0 &&
+        (errno == EINTR || (errno == EWOULDBLOCK && std::chrono::steady_clock::now() < deadline)))
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    struct stat st {
+    }, named{};
+    // Under the lock, no write can add to it between the check and the removal; the name
+    // must still be this very file, with nothing in it.
+    if (locked == 0 && ::fstat(fd, &st) == 0 && ::lstat(bookPath.c_str(), &named) == 0 &&
+        st.st_size == 0 && st.st_nlink == 1 &&
+        static_cast<std::uint64_t>(st.st_dev) == made.device &&
+        static_cast<std::uint64_t>(st.st_ino) == made.inode && named.st_dev == st.st_dev &&
+        named.st_ino == st.st_ino)
+        removed = ::unlink(bookPath.c_str()) == 0;
+    ::close(fd);
+    return removed;
 }
 
 } // namespace phonebook::exchange

@@ -244,11 +244,19 @@ struct Piece {
 void gatherPiece(Piece &piece, Format format, bool shorten, bool telling)
 {
     // Room for as many records as the text could hold, so that the batch is not moved as it
-    // grows: a row takes a line at least, a card two. Only the pages used are ever touched.
-    const std::size_t lines =
-        static_cast<std::size_t>(std::count(piece.bytes.begin(), piece.bytes.end(), '\n')) + 1;
-    (void)piece.records.Reserve(
-        std::min(format == Format::VCard ? lines / 2 + 1 : lines, kMostRecordsOfOneWrite));
+    // grows: a row takes a line at least, a card a line beginning with "B". Only the pages
+    // used are ever touched.
+    std::size_t most = 1;
+    if (format == Format::Csv) {
+        most += static_cast<std::size_t>(std::count(piece.bytes.begin(), piece.bytes.end(), '\n'));
+    } else {
+        for (std::size_t at = piece.bytes.find('\n'); at != std::string_view::npos;
+             at = piece.bytes.find('\n', at + 1)) {
+            const char next = at + 1 < piece.bytes.size() ? piece.bytes[at + 1] : '\0';
+            most += next == 'B' || next == 'b';
+        }
+    }
+    (void)piece.records.Reserve(std::min(most, kMostRecordsOfOneWrite));
     const auto each = [&](Contact &contact) {
         ++piece.contacts;
         if (piece.recordError)
@@ -292,10 +300,12 @@ bool cardCanBeginAt(std::string_view bytes, std::size_t offset)
 
 // The file cut into up to count pieces at line starts, each beginning with a card (a row)
 // but the first.
-std::vector<Piece> piecesOf(std::string_view bytes, Format format, std::size_t count)
+std::vector<Piece> piecesOf(std::string_view bytes, Format format, std::size_t count,
+                            std::int32_t firstLine)
 {
     std::vector<Piece> pieces(1);
     pieces[0].bytes = bytes;
+    pieces[0].firstLine = firstLine;
     std::size_t start = 0;
     for (std::size_t i = 1; i < count; ++i) {
         // The first line from about the i-th part of the bytes on where a card can begin.
@@ -340,7 +350,7 @@ std::size_t pieceCountFor(std::string_view bytes)
 GatheredImport
 GatherImport(std::string_view bytes, Format format, bool shorten,
              const std::function<void(const Contact &, const PlannedContact &)> &report,
-             std::size_t pieces)
+             std::size_t pieces, std::int32_t firstLine)
 {
     // A CSV file with a quote anywhere is read in one piece: a quoted field may hold line
     // ends, so a line need not begin a row.
@@ -348,7 +358,8 @@ GatherImport(std::string_view bytes, Format format, bool shorten,
     std::vector<Piece> parts = piecesOf(bytes, format,
                                         quoted       ? 1
                                         : pieces > 0 ? pieces
-                                                     : pieceCountFor(bytes));
+                                                     : pieceCountFor(bytes),
+                                        firstLine);
     const bool telling = static_cast<bool>(report);
     std::vector<std::thread> threads;
     std::size_t here = parts.size(); // pieces from here on are read on this thread
@@ -371,7 +382,7 @@ GatherImport(std::string_view bytes, Format format, bool shorten,
     const bool none =
         std::all_of(parts.begin(), parts.end(), [](const Piece &p) { return p.contacts == 0; });
     if (parts.size() > 1 && (!whole || none))
-        return GatherImport(bytes, format, shorten, report, 1);
+        return GatherImport(bytes, format, shorten, report, 1, firstLine);
 
     GatheredImport gathered;
     gathered.error = parts[0].error;
@@ -390,18 +401,159 @@ GatherImport(std::string_view bytes, Format format, bool shorten,
     return gathered;
 }
 
+namespace {
+
+struct Window {
+    std::string_view bytes;
+    std::int32_t firstLine = 1;
+};
+
+// The file cut into windows of at most records records, each beginning where a card (a row)
+// can: for CSV where the quotes before are even, so that no quoted field runs across a cut.
+// A row takes a line at least, a card a line beginning with "B".
+std::vector<Window> windowsOf(std::string_view bytes, Format format, std::size_t lines)
+{
+    std::vector<Window> windows;
+    std::size_t start = 0;
+    std::int32_t firstLine = 1;
+    while (start < bytes.size()) {
+        std::size_t at = start;
+        std::size_t counted = 0;
+        std::size_t quotes = 0; // in [start, quotesTo)
+        std::size_t quotesTo = start;
+        std::size_t cut = bytes.size();
+        for (;;) {
+            const std::size_t newline = bytes.find('\n', at);
+            if (newline == std::string_view::npos || newline + 1 >= bytes.size())
+                break;
+            at = newline + 1;
+            // Every card has a line "BEGIN:VCARD": lines that begin so bound the cards.
+            if (format == Format::VCard && bytes[at] != 'B' && bytes[at] != 'b')
+                continue;
+            if (++counted < lines)
+                continue;
+            if (format == Format::Csv) {
+                quotes += static_cast<std::size_t>(
+                    std::count(bytes.begin() + quotesTo, bytes.begin() + at, '"'));
+                quotesTo = at;
+                if (quotes % 2 == 0) {
+                    cut = at;
+                    break;
+                }
+            } else if (cardCanBeginAt(bytes, at)) {
+                cut = at;
+                break;
+            }
+        }
+        Window window{bytes.substr(start, cut - start), firstLine};
+        firstLine +=
+            static_cast<std::int32_t>(std::count(window.bytes.begin(), window.bytes.end(), '\n'));
+        windows.push_back(window);
+        start = cut;
+    }
+    if (windows.empty())
+        windows.push_back({bytes, 1});
+    return windows;
+}
+
+} // namespace
+
+ImportOutcome
+ImportInWindows(const Storage *storage, const std::string &bookPath, std::string_view bytes,
+                Format format, bool shorten,
+                const std::function<void(const Contact &, const PlannedContact &)> &report,
+                bool create, std::size_t windowRecords)
+{
+    ImportOutcome outcome;
+    const std::vector<Window> windows = windowsOf(bytes, format, windowRecords);
+    if (windows.size() == 1) {
+        GatheredImport gathered = GatherImport(bytes, format, shorten, report);
+        outcome.contacts = gathered.contacts;
+        outcome.accepted = gathered.records.Count();
+        outcome.error = gathered.error;
+        outcome.recordError = gathered.recordError;
+        if (storage && gathered.ok()) {
+            if (auto written = ImportRecords(*storage, bookPath, gathered.records, create);
+                !written)
+                outcome.bookError = written.error();
+        }
+        return outcome;
+    }
+
+    std::size_t next = 0;
+    // The next window's records, or false after the last; a fault stops the import.
+    const auto gatherNext = [&](BookRecordBatch &batch) -> Result<bool> {
+        while (next < windows.size()) {
+            const Window &window = windows[next++];
+            GatheredImport gathered =
+                GatherImport(window.bytes, format, shorten, report, 0, window.firstLine);
+            outcome.contacts += gathered.contacts;
+            if (gathered.error && gathered.error->failure != ReadFailure::NoContacts) {
+                outcome.error = gathered.error;
+                return StorageError{StorageFailure::NoSuchRecord, {}}; // stops the write
+            }
+            if (gathered.recordError) {
+                outcome.recordError = gathered.recordError;
+                return *gathered.recordError;
+            }
+            outcome.accepted += gathered.records.Count();
+            if (gathered.records.Count() > 0) {
+                batch = std::move(gathered.records);
+                return true;
+            }
+        }
+        if (outcome.contacts == 0) {
+            ReadError none;
+            none.failure = ReadFailure::NoContacts;
+            outcome.error = none;
+            return StorageError{StorageFailure::NoSuchRecord, {}};
+        }
+        return false;
+    };
+    if (!storage) {
+        for (;;) {
+            BookRecordBatch discarded; // one window at a time, as the write holds them
+            auto more = gatherNext(discarded);
+            if (!more || !more.value())
+                break;
+        }
+    } else {
+        bool created = false;
+        BookIdentity made;
+        if (create && !PathExists(bookPath)) {
+            if (auto creating = CreateEmptyBook(bookPath, &made); !creating) {
+                outcome.bookError = creating.error();
+                return outcome;
+            }
+            created = true;
+        }
+        auto written = storage->AppendBookRecordsInPieces(bookPath, gatherNext);
+        if (!written && !outcome.error && !outcome.recordError)
+            outcome.bookError = written.error();
+        if (!written && created)
+            RemoveIfStillEmpty(bookPath, made);
+    }
+    if (outcome.error) {
+        // The fault a reading from the start meets first, found again without keeping a thing.
+        if (auto first = ReadContacts(bytes, format, [](Contact &) {}))
+            outcome.error = first;
+    }
+    return outcome;
+}
+
 Result<void> ImportRecords(const Storage &storage, const std::string &bookPath,
                            const BookRecordBatch &records, bool create)
 {
     bool created = false;
+    BookIdentity made;
     if (create && !PathExists(bookPath)) {
-        if (auto made = CreateEmptyBook(bookPath); !made)
-            return made.error();
+        if (auto creating = CreateEmptyBook(bookPath, &made); !creating)
+            return creating.error();
         created = true;
     }
     auto written = storage.AppendBookRecords(bookPath, records);
     if (!written && created)
-        ::unlink(bookPath.c_str());
+        RemoveIfStillEmpty(bookPath, made);
     return written;
 }
 

@@ -93,11 +93,40 @@ struct GatheredImport {
 GatheredImport
 GatherImport(std::string_view bytes, Format format, bool shorten,
              const std::function<void(const Contact &, const PlannedContact &)> &report = {},
-             std::size_t pieces = 0);
+             std::size_t pieces = 0, std::int32_t firstLine = 1);
+
+/// What ImportInWindows did.
+struct ImportOutcome {
+    /// Every contact read, accepted or not, and those accepted.
+    std::int32_t contacts = 0;
+    std::size_t accepted = 0;
+    /// The file's first fault: nothing was written.
+    std::optional<ReadError> error;
+    /// A record that could not be kept (no memory for it): nothing was written.
+    std::optional<StorageError> recordError;
+    /// The write (or the making of the book) failed: the book is as it was.
+    std::optional<StorageError> bookError;
+};
+
+/// Records of about 32 MiB: the most an import holds at once.
+inline constexpr std::size_t kWindowRecords = (std::size_t{32} << 20) / kBookRecordSize;
+
+/// GatherImport and ImportRecords for a file of any size, in memory the file and one window
+/// of at most windowRecords records take: the file is cut into windows where a card (a row)
+/// can begin, each gathered as GatherImport does and written as one piece of the one write
+/// (Storage::AppendBookRecordsInPieces), so that a fault in any window, or a failed write,
+/// leaves the book as it was. report is told of each window's contacts once that window is
+/// read, before the next. Without storage nothing is written (a dry run).
+ImportOutcome
+ImportInWindows(const Storage *storage, const std::string &bookPath, std::string_view bytes,
+                Format format, bool shorten,
+                const std::function<void(const Contact &, const PlannedContact &)> &report,
+                bool create, std::size_t windowRecords = kWindowRecords);
 
 /// Appends the records to the book as one write (Storage::AppendBookRecords). A missing book
 /// fails (Missing) unless create: it is then made empty first, and removed again should the
-/// write fail, so that a failure leaves things as they were.
+/// write fail, under the book's lock and only while it is still the empty file made here (a
+/// second import may have written to it meanwhile).
 Result<void> ImportRecords(const Storage &storage, const std::string &bookPath,
                            const BookRecordBatch &records, bool create);
 

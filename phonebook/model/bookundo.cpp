@@ -9,66 +9,79 @@
 #include <thread>
 #include <vector>
 
+#include <xxhash.h>
+
 namespace phonebook::detail {
 
 namespace {
 
 // The undo file: a header, the old bytes of the range written (those of the book before the
-// write; fewer than the new ones at the end of the book), the new bytes packed, a checksum of
-// all before it. Numbers are little-endian 64-bit. The new bytes go cell by cell, a cell being
-// one field of a record (cells counted from the offset, the last one maybe shorter): a byte n,
-// then the cell's first n bytes; the rest of the cell is zero. Records leave most of each field
-// zero, so an import of many records writes and syncs a fraction of their bytes twice, while
-// the undo still knows every new byte, and judges a torn or zero-filled write byte by byte.
-constexpr char kMagic[8] = {'D', 'M', 'U', 'N', 'D', 'O', '3', '\n'};
-// The layout before: the same header without the packed length, the new bytes as they are.
-constexpr char kRawMagic[8] = {'D', 'M', 'U', 'N', 'D', 'O', '2', '\n'};
-constexpr char kEarlierMagic[8] = {'D', 'M', 'U', 'N', 'D', 'O', '1', '\n'};
+// write; fewer than the new ones at the end of the book) and a checksum of both; then one
+// segment per piece of the write, in order: its length, the length of its packed bytes, the
+// time taken just before it, the packed bytes and a checksum of the segment. A segment is
+// written and synced before its bytes go to the book, so a book holds no new byte that its
+// undo file does not know; a segment torn at the end of the file had nothing in the book yet.
+// Numbers are little-endian 64-bit. The new bytes go cell by cell, a cell being one field of
+// a record (cells counted from the offset, the last one maybe shorter): a byte n, then the
+// cell's first n bytes; the rest of the cell is zero. Records leave most of each field zero,
+// so an import of many records writes and syncs a fraction of their bytes twice, while the
+// undo still knows every new byte, and judges a torn or zero-filled write byte by byte. The
+// header also holds a digest of the book's bytes next to the range, and the time taken just
+// before the write: a torn write leaves the book's modification time within the write's own
+// span, a later copy or restore outside it.
+constexpr char kMagic[8] = {'D', 'M', 'U', 'N', 'D', 'O', '4', '\n'};
+// Every layout of ours begins "DMUNDO", a digit, a line end; only the one above is read.
+constexpr std::size_t kOursPrefix = 6;
 constexpr std::size_t kMagicAt = 0;
 constexpr std::size_t kDeviceAt = 8;
 constexpr std::size_t kInodeAt = 16;
 constexpr std::size_t kOldSizeAt = 24;
 constexpr std::size_t kOffsetAt = 32;
 constexpr std::size_t kOldLengthAt = 40;
-constexpr std::size_t kNewLengthAt = 48;
-constexpr std::size_t kDigestAt = 56;
-constexpr std::size_t kRawHeaderSize = 64;
-constexpr std::size_t kPackedLengthAt = 64;
-constexpr std::size_t kHeaderSize = 72;
+constexpr std::size_t kDigestAt = 48;
+constexpr std::size_t kStartAt = 56;
+constexpr std::size_t kHeaderSize = 64;
+constexpr std::size_t kSegmentNewLengthAt = 0;
+constexpr std::size_t kSegmentPackedLengthAt = 8;
+constexpr std::size_t kSegmentStartAt = 16;
+constexpr std::size_t kSegmentHeaderSize = 24;
 constexpr std::size_t kCell = 1 + kBookFieldCapacity;
-// A batch of records is one write; beyond this an undo file is damage, not ours.
+// One segment is one write of the book; beyond this an undo file is damage, not ours.
 constexpr std::uint64_t kMaxNewLength = std::uint64_t{1} << 31;
-constexpr std::int64_t kDigestChunk = 1 << 20;
+// How far on each side of the range written the digest reaches: a fixed cost, whatever the
+// size of the book. A change farther away is told by the modification time.
+constexpr std::int64_t kDigestReach = 64 << 10;
 constexpr std::string_view kStaleSuffix = ".stale";
+constexpr std::string_view kFreshInfix = ".new-";
+constexpr std::size_t kFreshLetters = 8;
+constexpr std::int64_t kSecond = 1000000000;
 
-enum class Layout { Foreign, Earlier, Raw, Packed };
+enum class Layout { Foreign, Older, Current };
 
-struct Undo {
-    Undo() = default;
-    Undo(const Undo &) = delete; // a copy's newParts would still point into the original
-    Undo(Undo &&) = default;     // a moved vector keeps its bytes where they were
-    Undo &operator=(Undo &&) = default;
-    Undo &operator=(const Undo &) = delete;
-
+// What the undo file says of the book before the write.
+struct Before {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::int64_t oldSize = 0;
     std::int64_t offset = 0;
     std::uint64_t digest = 0;
+    std::int64_t startNs = 0;
     std::vector<std::uint8_t> oldBytes;
-    // The new bytes in order: the write's own, or newStore.
-    std::vector<std::span<const std::uint8_t>> newParts;
-    std::vector<std::uint8_t> newStore;
-
-    std::size_t newSize() const
-    {
-        std::size_t size = 0;
-        for (const auto &part : newParts)
-            size += part.size();
-        return size;
-    }
-    std::int64_t newEnd() const { return offset + static_cast<std::int64_t>(newSize()); }
 };
+
+// One piece of the new bytes, as read back: packed.
+struct Segment {
+    std::uint64_t newLength = 0;
+    std::int64_t startNs = 0;
+    std::vector<std::uint8_t> packed;
+};
+
+// The latest modification time a piece of this size leaves, from the time taken before it:
+// two seconds, and one more for every 32 MiB, which no disk in use is slower than.
+std::int64_t spanEnd(std::int64_t startNs, std::uint64_t length)
+{
+    return startNs + 2 * kSecond + static_cast<std::int64_t>(length >> 25) * kSecond;
+}
 
 void put64(std::uint8_t *at, std::uint64_t value)
 {
@@ -84,99 +97,10 @@ std::uint64_t get64(const std::uint8_t *at)
     return value;
 }
 
-std::uint64_t rotl(std::uint64_t x, int r)
-{
-    return (x << r) | (x >> (64 - r));
-}
-
-// A fast 64-bit hash in the manner of xxHash64 (four lanes of multiply and rotate over 32-byte
-// stripes), streamed: a digest of a whole book is taken before every write, so it has to run
-// near memory speed. It guards against accident, not against an attacker.
-class Digest {
-public:
-    void update(const std::uint8_t *data, std::size_t size)
-    {
-        m_total += size;
-        if (m_pending > 0) {
-            const std::size_t take = std::min(size, sizeof m_stripe - m_pending);
-            std::memcpy(m_stripe + m_pending, data, take);
-            m_pending += take;
-            data += take;
-            size -= take;
-            if (m_pending < sizeof m_stripe)
-                return;
-            stripe(m_stripe);
-            m_pending = 0;
-        }
-        // The lanes in locals: stores through this could alias the bytes read, and would
-        // keep the compiler from holding them in registers.
-        std::uint64_t a = m_lane[0], b = m_lane[1], c = m_lane[2], d = m_lane[3];
-        for (; size >= sizeof m_stripe; data += sizeof m_stripe, size -= sizeof m_stripe) {
-            a = round(a, word(data));
-            b = round(b, word(data + 8));
-            c = round(c, word(data + 16));
-            d = round(d, word(data + 24));
-        }
-        m_lane[0] = a;
-        m_lane[1] = b;
-        m_lane[2] = c;
-        m_lane[3] = d;
-        std::memcpy(m_stripe, data, size);
-        m_pending = size;
-    }
-
-    std::uint64_t finish() const
-    {
-        std::uint64_t h =
-            rotl(m_lane[0], 1) + rotl(m_lane[1], 7) + rotl(m_lane[2], 12) + rotl(m_lane[3], 18);
-        for (const std::uint64_t lane : m_lane)
-            h = (h ^ round(0, lane)) * kP1 + kP4;
-        h += m_total;
-        for (std::size_t i = 0; i < m_pending; ++i)
-            h = rotl(h ^ (m_stripe[i] * kP5), 11) * kP1;
-        h ^= h >> 33;
-        h *= kP2;
-        h ^= h >> 29;
-        h *= kP3;
-        return h ^ (h >> 32);
-    }
-
-private:
-    static constexpr std::uint64_t kP1 = 0x9E3779B185EBCA87ull;
-    static constexpr std::uint64_t kP2 = 0xC2B2AE3D27D4EB4Full;
-    static constexpr std::uint64_t kP3 = 0x165667B19E3779F9ull;
-    static constexpr std::uint64_t kP4 = 0x85EBCA77C2B2AE63ull;
-    static constexpr std::uint64_t kP5 = 0x27D4EB2F165667C5ull;
-
-    static std::uint64_t round(std::uint64_t acc, std::uint64_t input)
-    {
-        return rotl(acc + input * kP2, 31) * kP1;
-    }
-
-    static std::uint64_t word(const std::uint8_t *data)
-    {
-        std::uint64_t value;
-        std::memcpy(&value, data, sizeof value);
-        return value;
-    }
-
-    void stripe(const std::uint8_t *data)
-    {
-        for (int lane = 0; lane < 4; ++lane)
-            m_lane[lane] = round(m_lane[lane], word(data + 8 * lane));
-    }
-
-    std::uint64_t m_lane[4] = {kP1 + kP2, kP2, 0, 0 - kP1};
-    std::uint8_t m_stripe[32] = {};
-    std::size_t m_pending = 0;
-    std::uint64_t m_total = 0;
-};
-
+// Guards against accident (a torn or damaged file), not against an attacker.
 std::uint64_t checksum(std::span<const std::uint8_t> bytes)
 {
-    Digest digest;
-    digest.update(bytes.data(), bytes.size());
-    return digest.finish();
+    return XXH3_64bits(bytes.data(), bytes.size());
 }
 
 // The length of a cell without its trailing zeros.
@@ -237,133 +161,99 @@ std::uint64_t maxPackedLength(std::uint64_t newLength)
     return newLength + (newLength + kCell - 1) / kCell;
 }
 
-// An undo file's bytes as encode makes them.
+} // namespace
+
+// Bytes for the undo file, in room taken without clearing it: for a large write, clearing it
+// costs as much as packing into it.
+namespace undo {
 struct Image {
     std::unique_ptr<std::uint8_t[]> bytes;
     std::size_t size = 0;
 
+    explicit Image(std::size_t most) : bytes(new std::uint8_t[most]) {}
     std::uint8_t *data() const { return bytes.get(); }
 };
+} // namespace undo
+using undo::Image;
 
-Image encode(const Undo &undo)
+namespace {
+
+std::size_t headerRoom(const Before &before)
 {
-    const std::size_t newSize = undo.newSize();
-    // Room for the most the bytes can take, not cleared first: for a large write, clearing it
-    // costs as much as packing into it.
-    Image image;
-    image.bytes.reset(
-        new std::uint8_t[kHeaderSize + undo.oldBytes.size() + maxPackedLength(newSize) + 8]);
-    std::uint8_t *const at = image.data();
-    std::memset(at, 0, kHeaderSize);
+    return kHeaderSize + before.oldBytes.size() + 8;
+}
+
+std::size_t segmentRoom(std::size_t newSize)
+{
+    return kSegmentHeaderSize + maxPackedLength(newSize) + 8;
+}
+
+void encodeHeader(const Before &before, Image &image)
+{
+    std::uint8_t *const at = image.data() + image.size;
     std::memcpy(at + kMagicAt, kMagic, sizeof kMagic);
-    put64(at + kDeviceAt, undo.device);
-    put64(at + kInodeAt, undo.inode);
-    put64(at + kOldSizeAt, static_cast<std::uint64_t>(undo.oldSize));
-    put64(at + kOffsetAt, static_cast<std::uint64_t>(undo.offset));
-    put64(at + kOldLengthAt, undo.oldBytes.size());
-    put64(at + kNewLengthAt, newSize);
-    put64(at + kDigestAt, undo.digest);
-    std::size_t end = kHeaderSize;
-    if (!undo.oldBytes.empty())
-        std::memcpy(at + end, undo.oldBytes.data(), undo.oldBytes.size());
-    end += undo.oldBytes.size();
-    const std::size_t packedFrom = end;
-    // Every part but the last is of whole records, so no cell spans two parts.
-    for (const auto &part : undo.newParts)
-        end += pack(part, at + end);
-    put64(at + kPackedLengthAt, end - packedFrom);
+    put64(at + kDeviceAt, before.device);
+    put64(at + kInodeAt, before.inode);
+    put64(at + kOldSizeAt, static_cast<std::uint64_t>(before.oldSize));
+    put64(at + kOffsetAt, static_cast<std::uint64_t>(before.offset));
+    put64(at + kOldLengthAt, before.oldBytes.size());
+    put64(at + kDigestAt, before.digest);
+    put64(at + kStartAt, static_cast<std::uint64_t>(before.startNs));
+    if (!before.oldBytes.empty())
+        std::memcpy(at + kHeaderSize, before.oldBytes.data(), before.oldBytes.size());
+    const std::size_t end = kHeaderSize + before.oldBytes.size();
     put64(at + end, checksum({at, end}));
-    image.size = end + 8;
-    return image;
+    image.size += end + 8;
+}
+
+// Every part but the last is of whole records, so no cell spans two parts.
+void encodeSegment(std::span<const std::span<const std::uint8_t>> parts, std::int64_t startNs,
+                   Image &image)
+{
+    std::uint8_t *const at = image.data() + image.size;
+    std::size_t newSize = 0;
+    std::size_t end = kSegmentHeaderSize;
+    for (const auto &part : parts) {
+        end += pack(part, at + end);
+        newSize += part.size();
+    }
+    put64(at + kSegmentNewLengthAt, newSize);
+    put64(at + kSegmentPackedLengthAt, end - kSegmentHeaderSize);
+    put64(at + kSegmentStartAt, static_cast<std::uint64_t>(startNs));
+    put64(at + end, checksum({at, end}));
+    image.size += end + 8;
 }
 
 Layout layoutOf(std::span<const std::uint8_t> image)
 {
-    const auto is = [&](const char(&magic)[8]) {
-        return image.size() >= sizeof magic && std::memcmp(image.data(), magic, sizeof magic) == 0;
-    };
-    return is(kMagic)          ? Layout::Packed
-           : is(kRawMagic)     ? Layout::Raw
-           : is(kEarlierMagic) ? Layout::Earlier
-                               : Layout::Foreign;
+    if (image.size() < sizeof kMagic || std::memcmp(image.data(), kMagic, kOursPrefix) != 0 ||
+        image[kOursPrefix] < '0' || image[kOursPrefix] > '9' || image[7] != '\n')
+        return Layout::Foreign;
+    return image[kOursPrefix] == kMagic[kOursPrefix] ? Layout::Current : Layout::Older;
 }
 
-std::size_t headerSizeOf(Layout layout)
+// The range the new bytes take, from the offset.
+std::uint64_t newLengthOf(const std::vector<Segment> &segments)
 {
-    return layout == Layout::Packed ? kHeaderSize : kRawHeaderSize;
+    std::uint64_t length = 0;
+    for (const Segment &segment : segments)
+        length += segment.newLength;
+    return length;
 }
 
-// The bytes the new ones take in the file, as the header says; nothing when too many.
-std::optional<std::uint64_t> storedNewLength(std::span<const std::uint8_t> header, Layout layout)
-{
-    const std::uint64_t newLength = get64(header.data() + kNewLengthAt);
-    if (newLength > kMaxNewLength)
-        return std::nullopt;
-    if (layout != Layout::Packed)
-        return newLength;
-    const std::uint64_t packed = get64(header.data() + kPackedLengthAt);
-    if (packed > maxPackedLength(newLength))
-        return std::nullopt;
-    return packed;
-}
-
-// Nothing for a file that is not a whole undo file of ours.
-std::optional<Undo> decode(std::span<const std::uint8_t> image)
-{
-    const Layout layout = layoutOf(image);
-    if (layout != Layout::Packed && layout != Layout::Raw)
-        return std::nullopt;
-    const std::size_t headerSize = headerSizeOf(layout);
-    if (image.size() < headerSize + 8)
-        return std::nullopt;
-    const std::uint8_t *h = image.data();
-    const std::uint64_t oldLength = get64(h + kOldLengthAt);
-    const std::uint64_t newLength = get64(h + kNewLengthAt);
-    const auto stored = storedNewLength(image, layout);
-    if (!stored || newLength == 0 || oldLength > newLength ||
-        image.size() != headerSize + oldLength + *stored + 8 ||
-        get64(image.data() + image.size() - 8) != checksum(image.first(image.size() - 8)))
-        return std::nullopt;
-    std::optional<Undo> undo(std::in_place);
-    undo->device = get64(h + kDeviceAt);
-    undo->inode = get64(h + kInodeAt);
-    undo->oldSize = static_cast<std::int64_t>(get64(h + kOldSizeAt));
-    undo->offset = static_cast<std::int64_t>(get64(h + kOffsetAt));
-    undo->digest = get64(h + kDigestAt);
-    // Sizes beyond 2^62 are damage, and would overflow the sums below.
-    if (undo->offset < 0 || undo->oldSize < undo->offset ||
-        undo->oldSize > (std::int64_t{1} << 62) ||
-        static_cast<std::uint64_t>(
-            std::min(undo->oldSize, undo->offset + static_cast<std::int64_t>(newLength)) -
-            undo->offset) != oldLength)
-        return std::nullopt;
-    const std::uint8_t *body = h + headerSize;
-    undo->oldBytes.assign(body, body + oldLength);
-    const std::span<const std::uint8_t> newPart(body + oldLength, *stored);
-    if (layout == Layout::Packed) {
-        auto bytes = unpack(newPart, newLength);
-        if (!bytes)
-            return std::nullopt;
-        undo->newStore = std::move(*bytes);
-    } else {
-        undo->newStore.assign(newPart.begin(), newPart.end());
-    }
-    undo->newParts = {undo->newStore};
-    return undo;
-}
-
-// Puts the book back as it was before the write and syncs it; gives 0 or -errno.
-std::int64_t apply(const OpenFile &book, const Undo &undo)
+// Puts the book back as it was before the write, whose new bytes end at newEnd, and syncs
+// it; gives 0 or -errno.
+std::int64_t apply(const OpenFile &book, const Before &before, std::int64_t newEnd)
 {
     FileApi &files = book.files();
-    if (!undo.oldBytes.empty()) {
+    if (!before.oldBytes.empty()) {
         if (const auto rc =
-                writeFull(book, undo.oldBytes.data(), undo.oldBytes.size(), undo.offset);
+                writeFull(book, before.oldBytes.data(), before.oldBytes.size(), before.offset);
             rc < 0)
             return rc;
     }
-    if (undo.newEnd() > undo.oldSize) {
-        if (const int rc = files.ftruncate(book.fd(), undo.oldSize); rc < 0)
+    if (newEnd > before.oldSize) {
+        if (const int rc = files.ftruncate(book.fd(), before.oldSize); rc < 0)
             return rc;
     }
     return files.fsync(book.fd());
@@ -371,32 +261,122 @@ std::int64_t apply(const OpenFile &book, const Undo &undo)
 
 // Whether the book is in a state the interrupted write could have left: its size the old
 // one, or between it and the end of the new bytes; every byte of the range written its old
-// byte, its new byte or, past the old end, zero (an extension a crash left unwritten); and
-// the rest as the digest says. Gives 1, 0 or -errno.
-std::int64_t matches(const OpenFile &book, std::int64_t size, const Undo &undo)
+// byte, its new byte or, past the old end, zero (an extension a crash left unwritten); the
+// bytes next to the range as the digest says; and, unless every byte is still the old one,
+// modified within the write's own span. The book's name and inode do not count: a copy of the
+// folder made since holds the same bytes and times. Gives 1, 0 or -errno.
+std::int64_t matches(const OpenFile &book, const Before &before,
+                     const std::vector<Segment> &segments)
 {
-    if (size < undo.oldSize || size > std::max(undo.oldSize, undo.newEnd()))
+    const std::int64_t size = book.size();
+    const std::int64_t newEnd = before.offset + static_cast<std::int64_t>(newLengthOf(segments));
+    if (size < before.oldSize || size > std::max(before.oldSize, newEnd) ||
+        static_cast<std::int64_t>(before.oldBytes.size()) !=
+            std::min(before.oldSize, newEnd) - before.offset)
         return 0;
-    const std::int64_t rangeEnd = std::min(size, undo.newEnd());
-    std::vector<std::uint8_t> now(static_cast<std::size_t>(rangeEnd - undo.offset));
-    const auto got = readFull(book, now.data(), now.size(), undo.offset);
-    if (got < 0)
-        return got;
-    if (got != static_cast<std::int64_t>(now.size()))
-        return 0;
-    const std::span<const std::uint8_t> newBytes = undo.newParts.front(); // one, as read
-    for (std::size_t i = 0; i < now.size(); ++i) {
-        const bool isOld = i < undo.oldBytes.size() && now[i] == undo.oldBytes[i];
-        const bool isNew = now[i] == newBytes[i];
-        const bool unwritten = i >= undo.oldBytes.size() && now[i] == 0;
-        if (!isOld && !isNew && !unwritten)
+    bool untouched = size == before.oldSize;
+    std::int64_t from = before.offset;
+    std::vector<std::uint8_t> now;
+    for (const Segment &segment : segments) {
+        // One segment at a time: an import's new bytes may not fit in memory at once.
+        const auto newBytes = unpack(segment.packed, segment.newLength);
+        if (!newBytes)
             return 0;
+        const std::int64_t to = std::min(size, from + static_cast<std::int64_t>(segment.newLength));
+        if (to <= from)
+            break;
+        now.resize(static_cast<std::size_t>(to - from));
+        const auto got = readFull(book, now.data(), now.size(), from);
+        if (got < 0)
+            return got;
+        if (got != static_cast<std::int64_t>(now.size()))
+            return 0;
+        const std::size_t oldFrom = static_cast<std::size_t>(from - before.offset);
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            const std::size_t k = oldFrom + i; // from the offset
+            const bool isOld = k < before.oldBytes.size() && now[i] == before.oldBytes[k];
+            const bool isNew = now[i] == (*newBytes)[i];
+            const bool unwritten = k >= before.oldBytes.size() && now[i] == 0;
+            if (!isOld && !isNew && !unwritten)
+                return 0;
+            untouched = untouched && isOld;
+        }
+        from = to;
     }
     std::uint64_t digest = 0;
-    if (const auto rc = DigestOutside(book, undo.oldSize, undo.offset, undo.newEnd(), digest);
-        rc < 0)
+    if (const auto rc = DigestAround(book, before.oldSize, before.offset, newEnd, digest); rc < 0)
         return rc;
-    return digest == undo.digest ? 1 : 0;
+    if (digest != before.digest)
+        return 0;
+    if (untouched)
+        return 1;
+    // A file system that keeps whole seconds (or two, as FAT does) rounds the time down.
+    const std::int64_t modified = book.stat().modifiedNs;
+    const Segment &last = segments.back();
+    return modified >= before.startNs - 2 * kSecond &&
+           modified <= spanEnd(last.startNs, last.newLength);
+}
+
+// The header and old bytes of an undo file of ours, checked; nothing when torn or damaged.
+std::optional<Before> readBefore(const OpenFile &undo, std::int64_t fileSize)
+{
+    std::vector<std::uint8_t> head(kHeaderSize);
+    if (readFull(undo, head.data(), head.size(), 0) != static_cast<std::int64_t>(kHeaderSize))
+        return std::nullopt;
+    const std::uint64_t oldLength = get64(head.data() + kOldLengthAt);
+    // Old bytes are one record at most: the one written over, or a trailing part.
+    if (oldLength > static_cast<std::uint64_t>(kBookRecordSize) ||
+        static_cast<std::uint64_t>(fileSize) < kHeaderSize + oldLength + 8)
+        return std::nullopt;
+    head.resize(kHeaderSize + oldLength + 8);
+    if (readFull(undo, head.data() + kHeaderSize, oldLength + 8, kHeaderSize) !=
+            static_cast<std::int64_t>(oldLength + 8) ||
+        get64(head.data() + kHeaderSize + oldLength) !=
+            checksum({head.data(), kHeaderSize + oldLength}))
+        return std::nullopt;
+    std::optional<Before> before(std::in_place);
+    const std::uint8_t *h = head.data();
+    before->device = get64(h + kDeviceAt);
+    before->inode = get64(h + kInodeAt);
+    before->oldSize = static_cast<std::int64_t>(get64(h + kOldSizeAt));
+    before->offset = static_cast<std::int64_t>(get64(h + kOffsetAt));
+    before->digest = get64(h + kDigestAt);
+    before->startNs = static_cast<std::int64_t>(get64(h + kStartAt));
+    // Sizes beyond 2^62 are damage, and would overflow the sums below.
+    if (before->offset < 0 || before->oldSize < before->offset ||
+        before->oldSize > (std::int64_t{1} << 62))
+        return std::nullopt;
+    before->oldBytes.assign(h + kHeaderSize, h + kHeaderSize + oldLength);
+    return before;
+}
+
+// The whole segments after the header, in order; a torn one at the end and what follows it
+// are left out: their bytes never reached the book.
+std::vector<Segment> readSegments(const OpenFile &undo, std::int64_t fileSize, std::int64_t from)
+{
+    std::vector<Segment> segments;
+    std::uint8_t head[kSegmentHeaderSize];
+    while (fileSize - from >= static_cast<std::int64_t>(kSegmentHeaderSize + 8)) {
+        if (readFull(undo, head, sizeof head, from) != static_cast<std::int64_t>(sizeof head))
+            break;
+        const std::uint64_t newLength = get64(head + kSegmentNewLengthAt);
+        const std::uint64_t packed = get64(head + kSegmentPackedLengthAt);
+        if (newLength == 0 || newLength > kMaxNewLength || packed > maxPackedLength(newLength) ||
+            static_cast<std::uint64_t>(fileSize - from) < kSegmentHeaderSize + packed + 8)
+            break;
+        Segment segment;
+        segment.newLength = newLength;
+        segment.startNs = static_cast<std::int64_t>(get64(head + kSegmentStartAt));
+        std::vector<std::uint8_t> whole(kSegmentHeaderSize + packed + 8);
+        if (readFull(undo, whole.data(), whole.size(), from) !=
+                static_cast<std::int64_t>(whole.size()) ||
+            get64(whole.data() + whole.size() - 8) != checksum({whole.data(), whole.size() - 8}))
+            break;
+        segment.packed.assign(whole.begin() + kSegmentHeaderSize, whole.end() - 8);
+        segments.push_back(std::move(segment));
+        from += static_cast<std::int64_t>(whole.size());
+    }
+    return segments;
 }
 
 // Deletes the undo file and syncs the folder, which makes the deletion last.
@@ -438,14 +418,35 @@ int setAside(FileApi &files, const std::string &path, std::string &setAsidePath)
 }
 
 Result<void> setAsideAndTell(FileApi &files, const std::string &path, const std::string &bookPath,
-                             const StaleUndoHandler &onStale)
+                             std::vector<StaleUndo> &setAsideNow)
 {
     StaleUndo stale{bookPath, {}};
     if (const int rc = setAside(files, path, stale.setAsidePath); rc < 0)
         return systemError(StorageFailure::CannotOpen, rc);
-    if (onStale)
-        onStale(stale);
+    setAsideNow.push_back(std::move(stale));
     return {};
+}
+
+std::string folderOf(const std::string &path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
+std::string nameOf(const std::string &path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The first bytes of a file, as many as fit; fewer when it is shorter or cannot be read.
+std::size_t headOf(FileApi &files, const std::string &path, std::uint8_t *to, std::size_t size)
+{
+    auto file = OpenFile::open(files, path, OpenMode::ReadOnly);
+    if (!file)
+        return 0;
+    const auto got = readFull(file.value(), to, size, 0);
+    return got < 0 ? 0 : static_cast<std::size_t>(got);
 }
 
 } // namespace
@@ -455,11 +456,51 @@ std::string UndoPathFor(const std::string &bookPath)
     return bookPath + ".undo";
 }
 
+std::string UndoPathOf(FileApi &files, const std::string &bookPath, const FileStat &book)
+{
+    const std::string own = UndoPathFor(bookPath);
+    FileStat entry;
+    if (book.links <= 1 || files.lstat(own, entry) == 0)
+        return own;
+    // Another name of the same file may have left it: found by the device and inode it records.
+    const std::string folder = folderOf(bookPath);
+    std::vector<std::string> names;
+    if (files.listFolder(folder, names) < 0)
+        return own;
+    for (const std::string &name : names) {
+        if (!name.ends_with(".undo"))
+            continue;
+        const std::string path = folder + name;
+        std::uint8_t header[kHeaderSize];
+        if (headOf(files, path, header, sizeof header) == sizeof header &&
+            layoutOf(header) == Layout::Current && get64(header + kDeviceAt) == book.device &&
+            get64(header + kInodeAt) == book.inode)
+            return path;
+    }
+    return own;
+}
+
+bool AllLinksIn(FileApi &files, const std::string &bookPath, const FileStat &book)
+{
+    if (book.links <= 1)
+        return true;
+    const std::string folder = folderOf(bookPath);
+    std::vector<std::string> names;
+    if (files.listFolder(folder, names) < 0)
+        return false;
+    std::int64_t here = 0;
+    for (const std::string &name : names) {
+        FileStat entry;
+        if (files.lstat(folder + name, entry) == 0 && entry.device == book.device &&
+            entry.inode == book.inode)
+            ++here;
+    }
+    return here >= book.links;
+}
+
 int SyncFolderOf(FileApi &files, const std::string &path)
 {
-    const auto slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const int dir = files.open(folder, OpenMode::Folder);
+    const int dir = files.open(folderOf(path), OpenMode::Folder);
     if (dir < 0)
         return dir;
     const int rc = files.fsync(dir);
@@ -467,64 +508,36 @@ int SyncFolderOf(FileApi &files, const std::string &path)
     return rc;
 }
 
-std::int64_t DigestOutside(const OpenFile &book, std::int64_t size, std::int64_t skipFrom,
-                           std::int64_t skipTo, std::uint64_t &digest)
+std::int64_t DigestAround(const OpenFile &book, std::int64_t size, std::int64_t skipFrom,
+                          std::int64_t skipTo, std::uint64_t &digest)
 {
-    // Chunk by chunk, and a digest of the chunks' digests: a chunk that lies wholly in a hole
-    // of a sparse book reads as zeros, so its digest is known without reading it (a book of
-    // 2^31 records is mostly hole). The result does not depend on where the holes are.
-    FileApi &files = book.files();
-    std::vector<std::uint8_t> buffer(
-        static_cast<std::size_t>(std::clamp<std::int64_t>(size, 1, kDigestChunk)));
-    std::uint64_t zeroChunk = 0;
-    bool zeroChunkKnown = false;
-    std::int64_t dataAt = -1;
-    Digest whole;
-    for (std::int64_t from = 0; from < size; from += kDigestChunk) {
-        const std::int64_t to = std::min(from + kDigestChunk, size);
-        const bool touchesSkip = from < skipTo && skipFrom < to;
-        if (!touchesSkip && to - from == kDigestChunk) {
-            if (dataAt < from) {
-                const auto next = files.nextData(book.fd(), from);
-                dataAt = next >= 0 ? next : next == -ENXIO ? size : from;
-            }
-            if (dataAt >= to) {
-                if (!zeroChunkKnown) {
-                    std::fill(buffer.begin(), buffer.end(), 0);
-                    Digest zeros;
-                    zeros.update(buffer.data(), buffer.size());
-                    zeroChunk = zeros.finish();
-                    zeroChunkKnown = true;
-                }
-                std::uint8_t word[8];
-                put64(word, zeroChunk);
-                whole.update(word, sizeof word);
-                continue;
-            }
-        }
-        Digest chunk;
-        const auto feed = [&](std::int64_t a, std::int64_t b) -> std::int64_t {
-            if (a >= b)
-                return 0;
-            const auto got = readFull(book, buffer.data(), static_cast<std::size_t>(b - a), a);
-            if (got < 0)
-                return got;
-            if (got != b - a)
-                return -EIO; // the book is shorter than the size it had under the lock
-            chunk.update(buffer.data(), static_cast<std::size_t>(got));
+    const std::int64_t before = std::max<std::int64_t>(0, skipFrom - kDigestReach);
+    const std::int64_t after = std::min(size, skipTo + kDigestReach);
+    const std::size_t most = static_cast<std::size_t>(
+        std::max<std::int64_t>({skipFrom - before, after - skipTo, std::int64_t{1}}));
+    std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[most]);
+    XXH3_state_t *state = XXH3_createState();
+    if (!state)
+        return -ENOMEM;
+    const std::unique_ptr<XXH3_state_t, XXH_errorcode (*)(XXH3_state_t *)> owned(state,
+                                                                                 XXH3_freeState);
+    XXH3_64bits_reset(state);
+    const auto feed = [&](std::int64_t a, std::int64_t b) -> std::int64_t {
+        if (a >= b)
             return 0;
-        };
-        const std::int64_t gapFrom = touchesSkip ? std::max(from, skipFrom) : to;
-        const std::int64_t gapTo = touchesSkip ? std::min(to, skipTo) : to;
-        if (const auto rc = feed(from, gapFrom); rc < 0)
-            return rc;
-        if (const auto rc = feed(gapTo, to); rc < 0)
-            return rc;
-        std::uint8_t word[8];
-        put64(word, chunk.finish());
-        whole.update(word, sizeof word);
-    }
-    digest = whole.finish();
+        const auto got = readFull(book, buffer.get(), static_cast<std::size_t>(b - a), a);
+        if (got < 0)
+            return got;
+        if (got != b - a)
+            return -EIO; // the book is shorter than the size it had under the lock
+        XXH3_64bits_update(state, buffer.get(), static_cast<std::size_t>(got));
+        return 0;
+    };
+    if (const auto rc = feed(before, std::min(skipFrom, size)); rc < 0)
+        return rc;
+    if (const auto rc = feed(skipTo, after); rc < 0)
+        return rc;
+    digest = XXH3_64bits_digest(state);
     return 0;
 }
 
@@ -550,10 +563,12 @@ Result<void> LockBook(OpenFile &book, bool wait)
 }
 
 Result<void> RecoverBook(OpenFile &book, const std::string &bookPath,
-                         const StaleUndoHandler &onStale)
+                         std::vector<StaleUndo> &setAsideNow)
 {
     FileApi &files = book.files();
-    const std::string path = UndoPathFor(bookPath);
+    if (const int rc = book.restat(); rc < 0)
+        return systemError(StorageFailure::CannotOpen, rc);
+    const std::string path = UndoPathOf(files, bookPath, book.stat());
     FileStat entry;
     if (const int rc = files.lstat(path, entry); rc < 0)
         return rc == -ENOENT || rc == -ENOTDIR ? Result<void>()
@@ -574,53 +589,35 @@ Result<void> RecoverBook(OpenFile &book, const std::string &bookPath,
     if (now.links == 0)
         return {};
 
-    // The header first: a file of someone else's is never read further, whatever its size.
-    std::vector<std::uint8_t> image(kHeaderSize);
-    auto got = readFull(held, image.data(), image.size(), 0);
+    // The magic first: a file of someone else's is never read further, whatever its size.
+    std::uint8_t magic[sizeof kMagic] = {};
+    const auto got = readFull(held, magic, sizeof magic, 0);
     if (got < 0)
         return systemError(StorageFailure::CannotOpen, got);
-    image.resize(static_cast<std::size_t>(got));
-    const Layout layout = layoutOf(image);
+    const Layout layout =
+        layoutOf({magic, static_cast<std::size_t>(std::max<std::int64_t>(got, 0))});
     if (layout == Layout::Foreign)
         return {}; // a file of someone else's, never deleted
-    // An undo file of the earliest kind says too little to tell whether the book is still as
-    // its write left it: set aside like a stale one, never applied.
-    if (layout == Layout::Earlier)
-        return setAsideAndTell(files, path, bookPath, onStale);
-    std::optional<Undo> undo;
-    const std::size_t headerSize = headerSizeOf(layout);
-    if (image.size() >= headerSize) {
-        image.resize(headerSize);
-        const std::uint64_t oldLength = get64(image.data() + kOldLengthAt);
-        const auto stored = storedNewLength(image, layout);
-        if (stored && oldLength <= kMaxNewLength &&
-            static_cast<std::uint64_t>(now.size) == oldLength + *stored + headerSize + 8) {
-            image.resize(static_cast<std::size_t>(now.size));
-            got = readFull(held, image.data() + headerSize, image.size() - headerSize,
-                           static_cast<std::int64_t>(headerSize));
-            if (got < 0)
-                return systemError(StorageFailure::CannotOpen, got);
-            if (got == static_cast<std::int64_t>(image.size() - headerSize))
-                undo = decode(image);
-        }
-    }
-    if (!undo) {
-        // Torn while it was made, so the book was never touched.
+    // One of another layout of ours is not read: set aside like a stale one, never applied.
+    if (layout == Layout::Older)
+        return setAsideAndTell(files, path, bookPath, setAsideNow);
+    const auto before = readBefore(held, now.size);
+    const std::vector<Segment> segments =
+        before ? readSegments(held, now.size, static_cast<std::int64_t>(headerRoom(*before)))
+               : std::vector<Segment>{};
+    if (segments.empty()) {
+        // Torn while it was made, or no piece begun: the book was never touched.
         if (const int rc = dropUndo(files, path); rc < 0 && rc != -ENOENT)
             return systemError(StorageFailure::CannotOpen, rc);
         return {};
     }
-    if (const int rc = book.restat(); rc < 0)
-        return systemError(StorageFailure::CannotOpen, rc);
-    const FileStat &st = book.stat();
-    std::int64_t fits = 0;
-    if (st.device == undo->device && st.inode == undo->inode) {
-        fits = matches(book, st.size, *undo);
-        if (fits < 0)
-            return systemError(StorageFailure::CannotOpen, fits);
-    }
+    const std::int64_t fits = matches(book, *before, segments);
+    if (fits < 0)
+        return systemError(StorageFailure::CannotOpen, fits);
     if (fits == 1) {
-        if (const auto rc = apply(book, *undo); rc < 0)
+        const std::int64_t newEnd =
+            before->offset + static_cast<std::int64_t>(newLengthOf(segments));
+        if (const auto rc = apply(book, *before, newEnd); rc < 0)
             return systemError(StorageFailure::CannotOpen, rc);
         if (const int rc = book.restat(); rc < 0)
             return systemError(StorageFailure::CannotOpen, rc);
@@ -629,39 +626,234 @@ Result<void> RecoverBook(OpenFile &book, const std::string &bookPath,
         return {};
     }
     // Someone else changed the book since: a restored backup, a copy, another program.
-    return setAsideAndTell(files, path, bookPath, onStale);
+    return setAsideAndTell(files, path, bookPath, setAsideNow);
 }
 
 void DropUndoOf(FileApi &files, const std::string &bookPath)
 {
     const std::string path = UndoPathFor(bookPath);
-    auto undoFile = OpenFile::open(files, path, OpenMode::ReadOnly);
-    if (!undoFile)
-        return;
     std::uint8_t magic[sizeof kMagic] = {};
-    if (readFull(undoFile.value(), magic, sizeof magic, 0) != sizeof magic)
-        return;
-    if (const Layout layout = layoutOf(magic); layout == Layout::Packed || layout == Layout::Raw)
+    if (headOf(files, path, magic, sizeof magic) == sizeof magic &&
+        layoutOf(magic) != Layout::Foreign)
         dropUndo(files, path);
 }
 
 Result<void> RecoverBeforeReading(FileApi &files, const std::string &bookPath,
-                                  const StaleUndoHandler &onStale)
+                                  std::vector<StaleUndo> &setAsideNow)
 {
     FileStat entry;
-    if (const int rc = files.lstat(UndoPathFor(bookPath), entry); rc == -ENOENT || rc == -ENOTDIR)
-        return {};
+    if (files.lstat(bookPath, entry) == 0 && entry.links <= 1) {
+        if (const int rc = files.lstat(UndoPathFor(bookPath), entry);
+            rc == -ENOENT || rc == -ENOTDIR)
+            return {};
+    }
     auto book = OpenFile::open(files, bookPath, OpenMode::ReadWrite);
     if (!book)
         return book.error().failure == StorageFailure::Missing ? Result<void>() : book.error();
+    if (book.value().stat().links > 1) {
+        FileStat undo;
+        const std::string path = UndoPathOf(files, bookPath, book.value().stat());
+        if (const int rc = files.lstat(path, undo); rc == -ENOENT || rc == -ENOTDIR)
+            return {};
+    }
     // A write holding the book puts back what it finds itself; a read does not wait for it.
     if (const int rc = files.lock(book.value().fd()); rc < 0)
         return rc == -EWOULDBLOCK ? Result<void>() : systemError(StorageFailure::CannotOpen, rc);
-    return RecoverBook(book.value(), bookPath, onStale);
+    return RecoverBook(book.value(), bookPath, setAsideNow);
 }
 
-Result<void> GuardedWrite(const OpenFile &book, const std::string &bookPath, std::int64_t offset,
-                          std::span<const std::span<const std::uint8_t>> parts)
+void DropStaleTemporaries(FileApi &files, const std::string &undoPath)
+{
+    const std::string folder = folderOf(undoPath);
+    const std::string prefix = nameOf(undoPath) + std::string(kFreshInfix);
+    std::vector<std::string> names;
+    if (files.listFolder(folder, names) < 0)
+        return;
+    for (const std::string &name : names) {
+        if (!name.starts_with(prefix) || name.size() != prefix.size() + kFreshLetters)
+            continue;
+        const std::string path = folder + name;
+        FileStat entry;
+        if (files.lstat(path, entry) < 0 || !entry.regular || entry.links != 1)
+            continue;
+        std::uint8_t magic[sizeof kMagic] = {};
+        // Empty: killed before its header was written; else only with a header of ours.
+        if (entry.size == 0 || (headOf(files, path, magic, sizeof magic) == sizeof magic &&
+                                layoutOf(magic) != Layout::Foreign))
+            files.unlink(path);
+    }
+}
+
+GuardedWrite::GuardedWrite(const OpenFile &book, std::string bookPath, std::int64_t offset)
+    : m_book(book), m_bookPath(std::move(bookPath)), m_undoPath(UndoPathFor(m_bookPath)),
+      m_offset(offset), m_end(offset)
+{
+}
+
+GuardedWrite::~GuardedWrite()
+{
+    if (m_begun && !m_done)
+        putBack();
+}
+
+void GuardedWrite::putBack()
+{
+    Before before;
+    before.oldSize = m_book.size();
+    before.offset = m_offset;
+    before.oldBytes = m_oldBytes;
+    if (apply(m_book, before, m_end) == 0 && m_undo)
+        dropUndo(m_book.files(), m_undoPath);
+    m_done = true;
+}
+
+Result<void> GuardedWrite::fail(std::int64_t rc)
+{
+    putBack();
+    return systemError(StorageFailure::WriteFailed, rc);
+}
+
+Result<void> GuardedWrite::begin(std::size_t firstLength, Image *image)
+{
+    FileApi &files = m_book.files();
+    const std::int64_t size = m_book.size();
+    const std::int64_t end = m_offset + static_cast<std::int64_t>(firstLength);
+    Before before;
+    before.device = m_book.stat().device;
+    before.inode = m_book.stat().inode;
+    before.oldSize = size;
+    before.offset = m_offset;
+    before.oldBytes.resize(static_cast<std::size_t>(std::min(size, end) - m_offset));
+    if (!before.oldBytes.empty()) {
+        const auto got = readFull(m_book, before.oldBytes.data(), before.oldBytes.size(), m_offset);
+        if (got < 0)
+            return systemError(StorageFailure::ReadFailed, got);
+        if (got != static_cast<std::int64_t>(before.oldBytes.size()))
+            return refused(StorageFailure::NoSuchRecord);
+    }
+    if (const auto rc = DigestAround(m_book, size, m_offset, end, before.digest); rc < 0)
+        return systemError(StorageFailure::ReadFailed, rc);
+    m_oldBytes = before.oldBytes;
+
+    // Made under a fresh name and linked into place, so that no existing file is ever opened
+    // for writing, and the undo file appears whole and locked. In a folder where no file can be
+    // made, or where a file of someone else's has the name, the book is still written (as it
+    // always could be), and a failure is then only put back at once.
+    // Under the book's lock no other write of it is making one: any left is a killed write's.
+    DropStaleTemporaries(files, m_undoPath);
+    std::string fresh;
+    const int fd = files.createUnique(m_undoPath + std::string(kFreshInfix), fresh);
+    const bool noFilesHere = fd == -EACCES || fd == -EPERM || fd == -EROFS || fd == -ENOSYS;
+    if (fd < 0 && !noFilesHere)
+        return systemError(StorageFailure::WriteFailed, fd);
+    m_begun = true;
+    if (fd < 0)
+        return {};
+    m_held.emplace(OpenFile::adopt(files, fd));
+    // Taken before the undo file is written, so before any byte of the book is.
+    before.startNs = files.fileClock();
+    Image header(headerRoom(before));
+    Image &out = image ? *image : header;
+    encodeHeader(before, out);
+    if (image)
+        encodeSegment(m_first, before.startNs, out);
+    const auto abandon = [&](std::int64_t rc) {
+        files.unlink(fresh);
+        m_begun = false;
+        return systemError(StorageFailure::WriteFailed, rc);
+    };
+    if (const int rc = files.lock(m_held->fd()); rc < 0)
+        return abandon(rc);
+    if (const auto rc = writeFull(*m_held, out.data(), out.size, 0); rc < 0)
+        return abandon(rc);
+    m_undoSize = static_cast<std::int64_t>(out.size);
+    if (const int rc = files.fsync(m_held->fd()); rc < 0)
+        return abandon(rc);
+    int rc = files.link(fresh, m_undoPath);
+    if (rc == -EPERM || rc == -EOPNOTSUPP || rc == -ENOSYS) {
+        // No hard links here: a rename, the name checked free under the book's lock.
+        FileStat taken;
+        rc = files.lstat(m_undoPath, taken) == 0 ? -EEXIST : files.rename(fresh, m_undoPath);
+    }
+    if (rc < 0 && rc != -EEXIST)
+        return abandon(rc);
+    files.unlink(fresh); // a name left over would only be a stray temporary file
+    m_undo = rc == 0;    // else a file of someone else's has the name
+    if (m_undo) {
+        if (const int synced = SyncFolderOf(files, m_undoPath); synced < 0) {
+            files.unlink(m_undoPath);
+            m_begun = false;
+            return systemError(StorageFailure::WriteFailed, synced);
+        }
+    }
+    return {};
+}
+
+Result<void> GuardedWrite::writeBook(std::span<const std::span<const std::uint8_t>> parts)
+{
+    for (const auto &part : parts) {
+        const std::int64_t at = m_end;
+        // Counted before the write: a failing one may have put some of its bytes there.
+        m_end += static_cast<std::int64_t>(part.size());
+        if (const auto rc = writeFull(m_book, part.data(), part.size(), at); rc < 0)
+            return fail(rc);
+    }
+    return {};
+}
+
+Result<void> GuardedWrite::Add(std::span<const std::span<const std::uint8_t>> parts)
+{
+    std::size_t length = 0;
+    for (const auto &part : parts) {
+        if (part.size() % kBookRecordSize != 0)
+            return refused(StorageFailure::NoSuchRecord);
+        length += part.size();
+    }
+    if (length == 0)
+        return {};
+    if (length > kMaxNewLength)
+        return refused(StorageFailure::TooLarge);
+    if (m_done)
+        return refused(StorageFailure::NoSuchRecord);
+    if (!m_begun) {
+        if (auto begun = begin(length, nullptr); !begun)
+            return begun;
+    }
+    if (m_undo) {
+        // The piece's segment is in the undo file, synced, before its bytes reach the book.
+        Image segment(segmentRoom(length));
+        encodeSegment(parts, m_book.files().fileClock(), segment);
+        if (const auto rc = writeFull(*m_held, segment.data(), segment.size, m_undoSize); rc < 0)
+            return fail(rc);
+        m_undoSize += static_cast<std::int64_t>(segment.size);
+        if (const int rc = m_book.files().fsync(m_held->fd()); rc < 0)
+            return fail(rc);
+    }
+    return writeBook(parts);
+}
+
+Result<void> GuardedWrite::Commit()
+{
+    if (!m_begun || m_done)
+        return {};
+    FileApi &files = m_book.files();
+    if (const int rc = files.fsync(m_book.fd()); rc < 0)
+        return fail(rc);
+    m_done = true;
+    if (!m_undo)
+        return {};
+    // Deleting the undo file, made lasting by the folder's sync, confirms the write.
+    // A folder that then fails to sync does not undo the confirmed write, as for the
+    // configuration: the undo file is gone already and the new bytes are synced.
+    if (const int rc = files.unlink(m_undoPath); rc < 0) {
+        m_done = false;
+        return fail(rc);
+    }
+    SyncFolderOf(files, m_undoPath);
+    return {};
+}
+
+Result<void> GuardedWrite::WriteOnce(std::span<const std::span<const std::uint8_t>> parts)
 {
     static_assert(kBookRecordSize % kCell == 0);
     std::size_t length = 0;
@@ -670,100 +862,22 @@ Result<void> GuardedWrite(const OpenFile &book, const std::string &bookPath, std
             return refused(StorageFailure::NoSuchRecord);
         length += parts[i].size();
     }
-    FileApi &files = book.files();
-    const std::int64_t size = book.size();
-    Undo undo;
-    undo.device = book.stat().device;
-    undo.inode = book.stat().inode;
-    undo.oldSize = size;
-    undo.offset = offset;
-    undo.newParts.assign(parts.begin(), parts.end());
-    const std::int64_t end = undo.newEnd();
+    const std::int64_t size = m_book.size();
+    const std::int64_t end = m_offset + static_cast<std::int64_t>(length);
     if (length > kMaxNewLength)
         return refused(StorageFailure::TooLarge);
     // Only one record is ever written over; several go at the end only.
-    if (offset < 0 || offset > size || length == 0 ||
+    if (m_begun || m_offset < 0 || m_offset > size || length == 0 ||
         (end < size && length != static_cast<std::size_t>(kBookRecordSize)))
         return refused(StorageFailure::NoSuchRecord);
-    undo.oldBytes.resize(static_cast<std::size_t>(std::min(size, end) - offset));
-    if (!undo.oldBytes.empty()) {
-        const auto got = readFull(book, undo.oldBytes.data(), undo.oldBytes.size(), offset);
-        if (got < 0)
-            return systemError(StorageFailure::ReadFailed, got);
-        if (got != static_cast<std::int64_t>(undo.oldBytes.size()))
-            return refused(StorageFailure::NoSuchRecord);
-    }
-    if (const auto rc = DigestOutside(book, size, offset, end, undo.digest); rc < 0)
-        return systemError(StorageFailure::ReadFailed, rc);
-
-    // Made under a fresh name and linked into place, so that no existing file is ever opened
-    // for writing, and the undo file appears whole and locked. In a folder where no file can be
-    // made, or where a file of someone else's has the name, the book is still written (as it
-    // always could be), and a failure is then only put back at once.
-    const std::string path = UndoPathFor(bookPath);
-    std::string fresh;
-    const int fd = files.createUnique(path + ".new-", fresh);
-    const bool noFilesHere = fd == -EACCES || fd == -EPERM || fd == -EROFS || fd == -ENOSYS;
-    if (fd < 0 && !noFilesHere)
-        return systemError(StorageFailure::WriteFailed, fd);
-    const OpenFile held = OpenFile::adopt(files, fd);
-    bool withUndoFile = fd >= 0;
-    if (withUndoFile) {
-        const Image image = encode(undo);
-        const auto abandon = [&](std::int64_t rc) {
-            files.unlink(fresh);
-            return systemError(StorageFailure::WriteFailed, rc);
-        };
-        if (const int rc = files.lock(held.fd()); rc < 0)
-            return abandon(rc);
-        if (const auto rc = writeFull(held, image.data(), image.size, 0); rc < 0)
-            return abandon(rc);
-        if (const int rc = files.fsync(held.fd()); rc < 0)
-            return abandon(rc);
-        int rc = files.link(fresh, path);
-        if (rc == -EPERM || rc == -EOPNOTSUPP || rc == -ENOSYS) {
-            // No hard links here: a rename, the name checked free under the book's lock.
-            FileStat taken;
-            rc = files.lstat(path, taken) == 0 ? -EEXIST : files.rename(fresh, path);
-        }
-        if (rc == -EEXIST) {
-            withUndoFile = false; // a file of someone else's has the name
-        } else if (rc < 0) {
-            return abandon(rc);
-        }
-        files.unlink(fresh); // a name left over would only be a stray temporary file
-        if (withUndoFile) {
-            if (const int synced = SyncFolderOf(files, path); synced < 0) {
-                files.unlink(path);
-                return systemError(StorageFailure::WriteFailed, synced);
-            }
-        }
-    }
-
-    // From here the book changes. Put it back at once where possible; else the undo file,
-    // left in place, puts it back at its next opening.
-    const auto putBack = [&](std::int64_t rc) {
-        if (apply(book, undo) == 0 && withUndoFile)
-            dropUndo(files, path);
-        return systemError(StorageFailure::WriteFailed, rc);
-    };
-    std::int64_t at = offset;
-    for (const auto &part : parts) {
-        if (const auto rc = writeFull(book, part.data(), part.size(), at); rc < 0)
-            return putBack(rc);
-        at += static_cast<std::int64_t>(part.size());
-    }
-    if (const int rc = files.fsync(book.fd()); rc < 0)
-        return putBack(rc);
-    if (!withUndoFile)
-        return {};
-    // Deleting the undo file, made lasting by the folder's sync, confirms the write.
-    // A folder that then fails to sync does not undo the confirmed write, as for the
-    // configuration: the undo file is gone already and the new bytes are synced.
-    if (const int rc = files.unlink(path); rc < 0)
-        return putBack(rc);
-    SyncFolderOf(files, path);
-    return {};
+    // Header and its one segment in one write of the undo file.
+    m_first = parts;
+    Image image(kHeaderSize + kBookRecordSize + 8 + segmentRoom(length));
+    if (auto begun = begin(length, &image); !begun)
+        return begun;
+    if (auto written = writeBook(parts); !written)
+        return written;
+    return Commit();
 }
 
 } // namespace phonebook::detail

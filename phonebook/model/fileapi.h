@@ -23,6 +23,8 @@ struct FileStat {
     std::int64_t links = 0; ///< 0 once the file has been deleted while open
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+    std::int64_t modifiedNs = 0; ///< the modification time, in nanoseconds since 1970
+    bool symlink = false;        ///< from lstat only
 };
 
 /// The file operations the storage uses, one call each. Every call gives 0 (or a descriptor, or
@@ -74,6 +76,15 @@ public:
         (void)path;
         return -ENOSYS;
     }
+    /// The clock the file system stamps modification times with, in nanoseconds since 1970: a
+    /// time taken from it is never later than the stamp of a write made after it.
+    virtual std::int64_t fileClock();
+    /// The path with every symbolic link in it followed, or -errno.
+    virtual int resolveLinks(const std::string &path, std::string &resolved)
+    {
+        resolved = path;
+        return 0;
+    }
 };
 
 /// The real file system (POSIX calls, retried on EINTR).
@@ -94,6 +105,7 @@ public:
     std::int64_t nextData(int fd, std::int64_t offset) override;
     int link(const std::string &from, const std::string &to) override;
     int createUnique(const std::string &prefix, std::string &path) override;
+    int resolveLinks(const std::string &path, std::string &resolved) override;
 };
 
 /// One shared instance of the real file system.

@@ -1,6 +1,8 @@
 #include "model/fileapi.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <ctime>
 #include <random>
 #include <dirent.h>
 #include <fcntl.h>
@@ -27,6 +29,8 @@ void fill(const struct stat &st, FileStat &out)
 {
     out.regular = S_ISREG(st.st_mode);
     out.folder = S_ISDIR(st.st_mode);
+    out.symlink = S_ISLNK(st.st_mode);
+    out.modifiedNs = std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
     out.size = st.st_size;
     out.links = static_cast<std::int64_t>(st.st_nlink);
     out.device = st.st_dev;
@@ -171,6 +175,24 @@ int PosixFileApi::createUnique(const std::string &prefix, std::string &path)
         }
     }
     return -EEXIST;
+}
+
+std::int64_t FileApi::fileClock()
+{
+    // The coarse clock is the one the kernel stamps files with; the fine one can run ahead.
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return std::int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
+int PosixFileApi::resolveLinks(const std::string &path, std::string &resolved)
+{
+    char *real = ::realpath(path.c_str(), nullptr);
+    if (!real)
+        return -errno;
+    resolved = real;
+    std::free(real);
+    return 0;
 }
 
 FileApi &SystemFileApi()

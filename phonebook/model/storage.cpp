@@ -5,6 +5,8 @@
 #include "model/openfile.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <cerrno>
 #include <cstring>
@@ -181,13 +183,51 @@ std::string Storage::ResolveBookPath(const std::string &bookPath) const
     return bookPath;
 }
 
+// The file a book's name leads to: a symbolic link followed to its target, beside which the
+// undo file of every write through it lives.
+std::string Storage::bookFileFor(const std::string &bookPath) const
+{
+    const std::string path = ResolveBookPath(bookPath);
+    FileStat entry;
+    std::string target;
+    if (m_files.lstat(path, entry) == 0 && entry.symlink && m_files.resolveLinks(path, target) == 0)
+        return target;
+    return path;
+}
+
+void Storage::noteSetAside(std::vector<StaleUndo> &setAside) const
+{
+    for (StaleUndo &stale : setAside)
+        m_notices.setAside.push_back(std::move(stale));
+}
+
+void Storage::noteUnprotected(const std::string &path) const
+{
+    if (m_toldUnprotected.insert(path).second)
+        m_notices.unprotected.push_back(path);
+}
+
+Result<void> Storage::guardedWrite(const OpenFile &book, const std::string &path,
+                                   std::int64_t offset,
+                                   std::span<const std::span<const std::uint8_t>> parts) const
+{
+    GuardedWrite write(book, path, offset);
+    auto written = write.WriteOnce(parts);
+    if (write.Unprotected())
+        noteUnprotected(path);
+    return written;
+}
+
 // Any write that failed on the book earlier is undone first, where no write holds it now.
 Result<OpenFile> Storage::openForReading(const std::string &bookPath) const
 {
     if (unusablePath(bookPath))
         return systemError(StorageFailure::Missing, -ENOENT);
-    const std::string path = ResolveBookPath(bookPath);
-    if (auto recovered = RecoverBeforeReading(m_files, path, m_onStaleUndo); !recovered)
+    const std::string path = bookFileFor(bookPath);
+    std::vector<StaleUndo> setAside;
+    auto recovered = RecoverBeforeReading(m_files, path, setAside);
+    noteSetAside(setAside);
+    if (!recovered)
         return recovered.error();
     return OpenFile::open(m_files, path, OpenMode::ReadWrite);
 }
@@ -197,14 +237,20 @@ Result<OpenFile> Storage::openForWriting(const std::string &bookPath, std::strin
 {
     if (unusablePath(bookPath))
         return systemError(StorageFailure::Missing, -ENOENT);
-    path = ResolveBookPath(bookPath);
+    path = bookFileFor(bookPath);
     auto file = OpenFile::open(m_files, path, OpenMode::ReadWrite);
     if (!file)
         return file.error();
     if (auto locked = LockBook(file.value(), true); !locked)
         return locked.error();
-    if (auto recovered = RecoverBook(file.value(), path, m_onStaleUndo); !recovered)
+    std::vector<StaleUndo> setAside;
+    auto recovered = RecoverBook(file.value(), path, setAside);
+    noteSetAside(setAside);
+    if (!recovered)
         return recovered.error();
+    // A name in another folder would look for the undo file of a write through it in vain.
+    if (!AllLinksIn(m_files, path, file.value().stat()))
+        return systemError(StorageFailure::WriteFailed, -EMLINK);
     return file;
 }
 
@@ -251,6 +297,16 @@ Result<void> Storage::WriteConfig(const TConfigRecord &config) const
     if (!existing && existing.error().failure != StorageFailure::Missing)
         return existing.error();
 
+    // Saves of the configuration take turns on the data folder's lock: under it, a temporary
+    // of the configuration's name is no other save's, only one a killed save left.
+    const int dir = m_files.open(data, OpenMode::Folder);
+    const OpenFile folder = OpenFile::adopt(m_files, dir);
+    if (dir >= 0) {
+        if (auto locked = lockFolder(folder); !locked)
+            return locked;
+        dropStaleConfigTemporaries(data);
+    }
+
     // A fresh name: a file there already (a leftover, or a link to some other file) is never
     // opened, so never written through.
     std::string temp;
@@ -276,11 +332,41 @@ Result<void> Storage::WriteConfig(const TConfigRecord &config) const
 
     // The rename is durable once the folder is synced. The new file is in place already, so,
     // as SQLite does, a folder that cannot be opened or synced does not undo the save.
-    if (const int dir = m_files.open(data, OpenMode::Folder); dir >= 0) {
+    if (dir >= 0)
         m_files.fsync(dir);
-        m_files.close(dir);
-    }
     return {};
+}
+
+// Waits for another copy's save as a write waits for another copy's write.
+Result<void> Storage::lockFolder(const OpenFile &folder) const
+{
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kBookLockWaitMs);
+    for (;;) {
+        const int rc = m_files.lock(folder.fd());
+        if (rc == 0)
+            return {};
+        if (rc != -EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline)
+            return systemError(StorageFailure::WriteFailed, rc);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+// What killed saves left: files of the temporaries' names holding one record, or nothing.
+void Storage::dropStaleConfigTemporaries(const std::string &data) const
+{
+    std::vector<std::string> names;
+    if (m_files.listFolder(data, names) < 0)
+        return;
+    for (const std::string &name : names) {
+        if (!name.starts_with(kConfigTempPrefix) || name.size() != kConfigTempPrefix.size() + 8)
+            continue;
+        FileStat entry;
+        const std::string path = data + "/" + name;
+        if (m_files.lstat(path, entry) == 0 && entry.regular && entry.links == 1 &&
+            (entry.size == kConfigRecordSize || entry.size == 0))
+            m_files.unlink(path);
+    }
 }
 
 bool Storage::ConfigExists() const
@@ -318,7 +404,16 @@ Result<void> Storage::CreateBook(std::string_view name) const
     // A name the configuration could not hold could never be chosen.
     if (!CanStoreText(name))
         return refused(StorageFailure::Unencodable);
-    const std::string path = DataFolder() + "/" + std::string(name) + std::string(kBookExtension);
+    const std::string file = std::string(name) + std::string(kBookExtension);
+    // A book named in Windows-1251 that reads as this name is this book: a twin in UTF-8
+    // would take its place in the list and hide its records.
+    if (auto books = ListBooks()) {
+        for (const std::string &listed : books.value()) {
+            if (listed != file && FileNameText(listed) == file)
+                return systemError(StorageFailure::AlreadyExists, -EEXIST);
+        }
+    }
+    const std::string path = DataFolder() + "/" + file;
     const int fd = m_files.open(path, OpenMode::CreateNew);
     if (fd < 0)
         return fd == -EEXIST ? systemError(StorageFailure::AlreadyExists, fd) : openError(fd);
@@ -381,7 +476,8 @@ Result<void> Storage::WriteBookRecord(const std::string &bookPath, std::int32_t 
     const std::int64_t count = file.value().size() / kBookRecordSize;
     if (index < 0 || index > count)
         return refused(StorageFailure::NoSuchRecord);
-    return GuardedWrite(file.value(), path, std::int64_t{index} * kBookRecordSize, bytes.value());
+    const std::span<const std::uint8_t> one[] = {bytes.value()};
+    return guardedWrite(file.value(), path, std::int64_t{index} * kBookRecordSize, one);
 }
 
 Result<void> Storage::AppendBookRecord(const std::string &bookPath, const TBookRecord &record) const
@@ -412,8 +508,35 @@ Result<void> Storage::AppendBookRecords(const std::string &bookPath,
     if (batch.Count() == 0)
         return {};
     // Over a trailing part shorter than a record, if there is one.
-    return GuardedWrite(file.value(), path, file.value().size() / kBookRecordSize * kBookRecordSize,
+    return guardedWrite(file.value(), path, file.value().size() / kBookRecordSize * kBookRecordSize,
                         batch.Parts());
+}
+
+Result<void>
+Storage::AppendBookRecordsInPieces(const std::string &bookPath,
+                                   const std::function<Result<bool>(BookRecordBatch &)> &next) const
+{
+    std::string path;
+    auto file = openForWriting(bookPath, path);
+    if (!file)
+        return file.error();
+    // Over a trailing part shorter than a record, if there is one. Left without a Commit,
+    // the write puts the book back.
+    GuardedWrite write(file.value(), path, file.value().size() / kBookRecordSize * kBookRecordSize);
+    for (;;) {
+        BookRecordBatch piece;
+        auto more = next(piece);
+        if (!more)
+            return more.error();
+        if (!more.value())
+            break;
+        auto added = write.Add(piece.Parts());
+        if (write.Unprotected())
+            noteUnprotected(path);
+        if (!added)
+            return added;
+    }
+    return write.Commit();
 }
 
 Result<void> Storage::ReplaceBookRecord(const std::string &bookPath, std::int32_t index,
@@ -437,7 +560,8 @@ Result<void> Storage::ReplaceBookRecord(const std::string &bookPath, std::int32_
         return systemError(StorageFailure::ReadFailed, got);
     if (got != kBookRecordSize || DecodeBookRecord(now) != expected)
         return refused(StorageFailure::RecordChanged);
-    return GuardedWrite(file.value(), path, std::int64_t{index} * kBookRecordSize, bytes.value());
+    const std::span<const std::uint8_t> one[] = {bytes.value()};
+    return guardedWrite(file.value(), path, std::int64_t{index} * kBookRecordSize, one);
 }
 
 Result<std::vector<std::uint8_t>> Storage::ReadDataFile(std::string_view name,

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace phonebook {
@@ -50,7 +52,18 @@ struct StaleUndo {
 
     bool operator==(const StaleUndo &) const = default;
 };
-using StaleUndoHandler = std::function<void(const StaleUndo &)>;
+
+/// What operations found that did not stop them but that the user is to be told.
+struct StorageNotices {
+    /// Undo files set aside, one for each, by the operation that found it stale.
+    std::vector<StaleUndo> setAside;
+    /// Books written without an undo file (no file can be made beside them, or a file of
+    /// someone else's has its name): a crash during such a write cannot be put back. Each
+    /// book once for the life of the Storage.
+    std::vector<std::string> unprotected;
+
+    bool empty() const { return setAside.empty() && unprotected.empty(); }
+};
 
 /// The data folder "Data" of BaseFolder with "Config.cfg" and the books "*.dm".
 ///
@@ -64,9 +77,8 @@ public:
 
     const std::string &BaseFolder() const { return m_baseFolder; }
 
-    /// Called once for each undo file set aside, by the operation that found it stale; the
-    /// operation itself goes on.
-    void SetStaleUndoHandler(StaleUndoHandler handler) { m_onStaleUndo = std::move(handler); }
+    /// What the operations since the last call found, taken: the caller tells the user.
+    StorageNotices TakeNotices() const { return std::exchange(m_notices, {}); }
 
     /// The file a BookPath names: its UTF-8 form when that exists, else the Windows-1251 bytes
     /// it is stored as (a name that is not UTF-8, chosen by MakeConfig), else the path itself.
@@ -144,6 +156,13 @@ public:
     /// The same for records encoded already, as an import gathers them.
     Result<void> AppendBookRecords(const std::string &bookPath, const BookRecordBatch &batch) const;
 
+    /// The same for records given in pieces, as next fills each (an empty batch) and says
+    /// whether it did: one lock, one undo file, one write, held in memory a piece at a time.
+    /// A failure of next (it gives the error) or of the write leaves the book as it was.
+    Result<void>
+    AppendBookRecordsInPieces(const std::string &bookPath,
+                              const std::function<Result<bool>(BookRecordBatch &)> &next) const;
+
     /// WriteBookRecord over an existing record, only while it is still expected (the record
     /// read before, compared as text): RecordChanged when the book no longer holds it there.
     Result<void> ReplaceBookRecord(const std::string &bookPath, std::int32_t index,
@@ -166,13 +185,22 @@ public:
                                                      std::int32_t startIndex) const;
 
 private:
+    std::string bookFileFor(const std::string &bookPath) const;
+    Result<void> lockFolder(const detail::OpenFile &folder) const;
+    void dropStaleConfigTemporaries(const std::string &data) const;
+    void noteSetAside(std::vector<StaleUndo> &setAside) const;
+    Result<void> guardedWrite(const detail::OpenFile &book, const std::string &path,
+                              std::int64_t offset,
+                              std::span<const std::span<const std::uint8_t>> parts) const;
+    void noteUnprotected(const std::string &path) const;
     Result<detail::OpenFile> openForReading(const std::string &bookPath) const;
     /// Also gives the path of the file opened.
     Result<detail::OpenFile> openForWriting(const std::string &bookPath, std::string &path) const;
 
     std::string m_baseFolder;
     FileApi &m_files;
-    StaleUndoHandler m_onStaleUndo;
+    mutable StorageNotices m_notices;
+    mutable std::set<std::string> m_toldUnprotected;
 };
 
 } // namespace phonebook

@@ -149,6 +149,16 @@ private:
                 say(texts::unknownOption(args[i]));
                 return false;
             }
+            // Given twice, one of the two would be dropped silently.
+            const auto longName = [](const std::string &name) -> std::string {
+                return name == "-o" ? "--output" : name == "-h" ? "--help" : name;
+            };
+            if (std::any_of(given.begin(), given.end(), [&](const std::string &seen) {
+                    return longName(seen) == longName(arg);
+                })) {
+                say(texts::optionTwice(arg));
+                return false;
+            }
             given.push_back(arg);
         }
         if (options.help || options.version)
@@ -192,14 +202,15 @@ private:
         return true;
     }
 
-    // The storage, telling of an undo file it sets aside instead of applying.
-    Storage storage()
+    // What the storage found on its way: told whatever the outcome, not held back.
+    void tellNotices()
     {
-        Storage storage(".");
-        storage.SetStaleUndoHandler([this](const StaleUndo &stale) {
-            say(texts::staleUndoSetAside(stale.bookPath, stale.setAsidePath));
-        });
-        return storage;
+        const StorageNotices notices = m_storage.TakeNotices();
+        for (const StaleUndo &stale : notices.setAside)
+            m_err << texts::kProgram << ": "
+                  << texts::staleUndoSetAside(stale.bookPath, stale.setAsidePath) << '\n';
+        for (const std::string &book : notices.unprotected)
+            m_err << texts::kProgram << ": " << texts::writesUnprotected(book) << '\n';
     }
 
     static int errorNumber(const StorageError &error) { return error.system.value(); }
@@ -222,6 +233,8 @@ private:
             if (error.system == std::errc::file_exists ||
                 error.system == std::errc::operation_would_block)
                 return texts::bookBusy(book);
+            if (error.system == std::errc::too_many_links)
+                return texts::bookNamedElsewhere(book);
             return texts::bookCannotWrite(book, errorNumber(error));
         default:
             return texts::bookCannotWrite(book, errorNumber(error));
@@ -232,6 +245,9 @@ private:
     {
         const std::string &book = options.positional[0];
         const auto result = exchange::CheckBook(book);
+        // check opens the book for reading only
+        if (!result && result.error().failure == StorageFailure::CannotOpen)
+            return fail(texts::bookCannotOpenForReading(book, errorNumber(result.error())));
         if (!result)
             return fail(bookFailure(result.error(), book));
         const exchange::BookCheck &check = result.value();
@@ -289,27 +305,94 @@ private:
         return list;
     }
 
+    struct OutputFile {
+        int fd = -1;
+        /// Written straight to: a pipe or a character device, never replaced.
+        bool direct = false;
+        /// The file replaced at the end (a symbolic link's target), and the temporary beside it.
+        std::string target;
+        std::string temp;
+    };
+
+    // Where -o leads: a pipe or a character device is written to as it is; a regular file, or
+    // a name free, is written beside it under a temporary name that then replaces it, keeping
+    // its mode and, where allowed, its owner; a symbolic link leads to its target, replaced in
+    // the target's folder. Anything else is refused. Gives the message of a refusal.
+    static std::optional<std::string> openOutput(const std::string &book, const std::string &name,
+                                                 OutputFile &output)
+    {
+        struct stat bookStat {
+        }, outStat{};
+        if (::stat(book.c_str(), &bookStat) == 0 && ::stat(name.c_str(), &outStat) == 0 &&
+            bookStat.st_dev == outStat.st_dev && bookStat.st_ino == outStat.st_ino)
+            return texts::outputIsBook(name);
+        output.target = name;
+        struct stat st {};
+        bool exists = false;
+        for (int hops = 0;; ++hops) {
+            if (::lstat(output.target.c_str(), &st) < 0) {
+                if (errno != ENOENT)
+                    return texts::outputCannotWrite(name, errno);
+                break;
+            }
+            if (!S_ISLNK(st.st_mode)) {
+                exists = true;
+                break;
+            }
+            if (hops == 40)
+                return texts::outputCannotWrite(name, ELOOP);
+            std::string link(4096, '\0');
+            const ssize_t n = ::readlink(output.target.c_str(), link.data(), link.size());
+            if (n < 0)
+                return texts::outputCannotWrite(name, errno);
+            link.resize(static_cast<std::size_t>(n));
+            const auto slash = output.target.rfind('/');
+            output.target = link.starts_with('/') || slash == std::string::npos
+                                ? link
+                                : output.target.substr(0, slash + 1) + link;
+        }
+        if (exists && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
+            output.direct = true;
+            do
+                output.fd = ::open(output.target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+            while (output.fd < 0 && errno == EINTR);
+            return output.fd < 0 ? std::optional(texts::outputCannotWrite(name, errno))
+                                 : std::nullopt;
+        }
+        if (exists && !S_ISREG(st.st_mode))
+            return texts::outputNotPlain(name);
+        // Written beside the target and renamed over it at the end, so that a failure leaves an
+        // earlier file of the name whole.
+        output.temp = output.target + ".part";
+        output.fd = ::open(output.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                           exists ? st.st_mode & 0600 : 0666);
+        if (output.fd < 0)
+            return errno == EEXIST ? texts::outputTempExists(output.target)
+                                   : texts::outputCannotWrite(name, errno);
+        if (exists) {
+            // The owner first: a change of owner clears the set-id bits the mode then restores.
+            if (::fchown(output.fd, st.st_uid, st.st_gid) < 0 && errno != EPERM) {
+                const int error = errno;
+                ::close(output.fd);
+                ::unlink(output.temp.c_str());
+                return texts::outputCannotWrite(name, error);
+            }
+            ::fchmod(output.fd, st.st_mode & 07777);
+        }
+        return std::nullopt;
+    }
+
     int exportBook(const Options &options)
     {
         const std::string &book = options.positional[0];
         const bool toFile = options.output && *options.output != "-";
-        std::string temp;
-        int fd = -1;
+        OutputFile output;
         if (toFile) {
-            const std::string &output = *options.output;
-            struct stat bookStat {
-            }, outStat{};
-            if (::stat(book.c_str(), &bookStat) == 0 && ::stat(output.c_str(), &outStat) == 0 &&
-                bookStat.st_dev == outStat.st_dev && bookStat.st_ino == outStat.st_ino)
-                return fail(texts::outputIsBook(output));
-            // Written beside the target and renamed over it at the end, so that a failure
-            // leaves an earlier file of the name whole.
-            temp = output + ".part";
-            fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd < 0)
-                return fail(errno == EEXIST ? texts::outputTempExists(output)
-                                            : texts::outputCannotWrite(output, errno));
+            if (auto refused = openOutput(book, *options.output, output))
+                return fail(*refused);
         }
+        const int fd = output.fd;
+        const std::string &temp = output.temp;
         int writeError = 0;
         const auto sink = [&](std::string_view piece) {
             if (!toFile) {
@@ -331,10 +414,12 @@ private:
             return true;
         };
         const auto outcome =
-            exchange::ExportBook(storage(), book, options.format.value_or(Format::VCard), sink);
+            exchange::ExportBook(m_storage, book, options.format.value_or(Format::VCard), sink);
+        tellNotices();
         if (toFile) {
             bool done = outcome.ok();
-            if (done && ::fsync(fd) < 0) {
+            // A pipe or a device takes no sync; a file is synced before it replaces the old one.
+            if (done && !output.direct && ::fsync(fd) < 0) {
                 writeError = errno;
                 done = false;
             }
@@ -342,11 +427,11 @@ private:
                 writeError = errno;
                 done = false;
             }
-            if (done && ::rename(temp.c_str(), options.output->c_str()) < 0) {
+            if (done && !output.direct && ::rename(temp.c_str(), output.target.c_str()) < 0) {
                 writeError = errno;
                 done = false;
             }
-            if (!done)
+            if (!done && !output.direct)
                 ::unlink(temp.c_str());
             if (!done && !outcome.bookError)
                 return fail(texts::outputCannotWrite(*options.output, writeError));
@@ -520,56 +605,75 @@ private:
         return !contact.leftOut.empty() || !plan.issues.empty() || plan.blank;
     }
 
+    // As the book list takes them: ending in ".dm", in any letter case.
+    static bool isBookName(const std::string &book)
+    {
+        const auto slash = book.rfind('/');
+        const std::string name = slash == std::string::npos ? book : book.substr(slash + 1);
+        return name.size() > 3 &&
+               exchange::detail::upperAscii(name.substr(name.size() - 3)) == ".DM";
+    }
+
     int importFile(const Options &options)
     {
         const std::string &file = options.positional[0];
         const std::string &book = *options.into;
+        // Only a book is ever written to: not another address book, nor the input itself.
+        if (!isBookName(book))
+            return fail(texts::intoNotBook(book));
+        if (file != "-" && exchange::SameFile(file, book))
+            return fail(texts::inputIsBook(file));
         const auto bytes = readInput(file);
         if (!bytes)
             return kFailed;
         const auto format = options.format ? options.format : guessFormat(file, *bytes);
         if (!format)
             return fail(texts::formatUnknown(file));
+        const int lookup = exchange::PathLookup(book);
+        const bool lookupFailed = lookup != 0 && lookup != ENOENT && lookup != ENOTDIR;
+        const bool writing = !options.dryRun && !lookupFailed && (lookup == 0 || options.create);
         // What each contact leaves out is told once the whole file is known to be readable.
         bool reported = false;
         m_holding = true;
-        auto gathered = exchange::GatherImport(
-            *bytes, *format, options.shorten,
+        const auto outcome = exchange::ImportInWindows(
+            writing ? &m_storage : nullptr, book, *bytes, *format, options.shorten,
             [&](const exchange::Contact &contact, const exchange::PlannedContact &plan) {
                 reported = reportContact(contact, plan, options.shorten) || reported;
-            });
+            },
+            options.create);
         m_holding = false;
-        if (gathered.error) {
+        tellNotices();
+        if (outcome.error) {
             m_held.clear();
             // A file without a single card has no line to point at.
             const std::string shown = file == "-" ? std::string(texts::kStandardInput) : file;
-            const std::string where = gathered.error->failure == exchange::ReadFailure::NoContacts
+            const std::string where = outcome.error->failure == exchange::ReadFailure::NoContacts
                                           ? texts::quoted(shown) + ": "
-                                          : texts::atLine(shown, gathered.error->line);
-            return fail(where + readFailureText(*gathered.error) +
+                                          : texts::atLine(shown, outcome.error->line);
+            return fail(where + readFailureText(*outcome.error) +
                         std::string(texts::kNothingWritten));
         }
-        if (gathered.recordError) {
+        if (outcome.recordError) {
             m_held.clear();
-            return fail(bookFailure(*gathered.recordError, book));
+            return fail(bookFailure(*outcome.recordError, book));
         }
-        if (!options.create && !exchange::PathExists(book)) {
+        if (lookupFailed) {
+            m_held.clear();
+            return fail(texts::bookLookupFailed(book, lookup));
+        }
+        if (!options.create && lookup != 0) {
             m_held.clear();
             return fail(texts::bookMissingForImport(book));
         }
         m_err << m_held;
         m_held.clear();
-        const std::size_t accepted = gathered.records.Count();
-        const std::size_t skipped = static_cast<std::size_t>(gathered.contacts) - accepted;
-        if (options.dryRun) {
-            m_out << texts::wouldImport(accepted, book) << '\n';
-        } else {
-            if (auto written =
-                    exchange::ImportRecords(storage(), book, gathered.records, options.create);
-                !written)
-                return fail(bookFailure(written.error(), book));
-            m_out << texts::imported(accepted, book) << '\n';
-        }
+        if (outcome.bookError)
+            return fail(bookFailure(*outcome.bookError, book));
+        const std::size_t accepted = outcome.accepted;
+        const std::size_t skipped = static_cast<std::size_t>(outcome.contacts) - accepted;
+        m_out << (options.dryRun ? texts::wouldImport(accepted, book)
+                                 : texts::imported(accepted, book))
+              << '\n';
         if (skipped > 0)
             say(texts::skipped(skipped));
         return reported ? kReported : kDone;
@@ -579,6 +683,7 @@ private:
     std::ostream &m_out;
     std::ostream &m_err;
     std::string_view m_version;
+    const Storage m_storage{"."};
     // Lines said while m_holding, kept back until it is known whether they stand.
     bool m_holding = false;
     std::string m_held;

@@ -339,4 +339,45 @@ inline std::string skipped(std::size_t count)
     return "контактов не импортировано: " + std::to_string(count);
 }
 
+// Names, links and targets that are not what they seem.
+inline std::string intoNotBook(std::string_view book)
+{
+    return "книга " + quoted(book) +
+           " — не книга Dialmir: имя книги кончается на .dm; ничего не записано";
+}
+inline std::string inputIsBook(std::string_view file)
+{
+    return "файл " + quoted(file) + " — это сама книга; ничего не записано";
+}
+inline std::string optionTwice(std::string_view option)
+{
+    return "параметр " + std::string(option) + " указан дважды";
+}
+inline std::string bookCannotOpenForReading(std::string_view book, int error)
+{
+    return withReason("книгу " + quoted(book) + " нельзя открыть для чтения", error);
+}
+inline std::string bookLookupFailed(std::string_view book, int error)
+{
+    return withReason("не удалось узнать, есть ли книга " + quoted(book), error) +
+           "; ничего не записано";
+}
+inline std::string bookNamedElsewhere(std::string_view book)
+{
+    return "у книги " + quoted(book) +
+           " есть другие имена (жёсткие ссылки) в других папках: прерванную запись в неё "
+           "нельзя было бы отменить; ничего не записано (сделайте из неё отдельный файл)";
+}
+inline std::string writesUnprotected(std::string_view book)
+{
+    return "книга " + quoted(book) +
+           ": рядом с ней нельзя создать файл отмены, и записанное в неё нельзя будет отменить, "
+           "если запись прервётся сбоем";
+}
+inline std::string outputNotPlain(std::string_view file)
+{
+    return "вывод " + quoted(file) +
+           " — не обычный файл, не канал и не устройство; выберите другой файл";
+}
+
 } // namespace phonebook::tool::texts

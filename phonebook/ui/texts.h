@@ -53,6 +53,15 @@ inline const QString kAmbiguousBookName = QStringLiteral(
 inline const QString kStaleUndoSetAside = QStringLiteral(
     "Книга %1 была изменена другой программой после сбоя записи. Незавершённая запись не "
     "отменена; сведения для её отмены сохранены в файле %2.");
+// The book's own guards: its lock, its names, its undo file.
+inline const QString kBookBusy = QStringLiteral(
+    "В книгу сейчас пишет другая программа!!!Ничего не сохранено, повторите позже!!!");
+inline const QString kBookNamedElsewhere = QStringLiteral(
+    "У книги есть другие имена (жёсткие ссылки) в других папках: прерванную сбоем запись в неё "
+    "нельзя было бы отменить. Ничего не сохранено; сделайте из неё отдельный файл.");
+inline const QString kWritesUnprotected = QStringLiteral(
+    "Рядом с книгой %1 нельзя создать файл отмены: запись в неё, прерванную сбоем, не удастся "
+    "отменить.");
 inline const QString kTextNotStorable =
     QStringLiteral("Текст содержит символы, которые нельзя сохранить в книге.");
 

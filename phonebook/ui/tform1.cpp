@@ -254,7 +254,12 @@ void TForm1::warn(const QString &text)
 
 void TForm1::warnRefused(const StorageError &error, const QString &otherwise)
 {
-    warn(error.failure == StorageFailure::Unencodable ? texts::kTextNotStorable : otherwise);
+    // Another copy holding the book's lock, and a name elsewhere, are no fault of the settings.
+    const bool write = error.failure == StorageFailure::WriteFailed;
+    warn(error.failure == StorageFailure::Unencodable                ? texts::kTextNotStorable
+         : write && error.system == std::errc::operation_would_block ? texts::kBookBusy
+         : write && error.system == std::errc::too_many_links        ? texts::kBookNamedElsewhere
+                                                                     : otherwise);
 }
 
 void TForm1::error(const QString &text)
@@ -280,7 +285,6 @@ void TForm1::FormCreate()
     }
     m_baseFolder = QDir::currentPath();
     m_storage.emplace(std8(m_baseFolder), m_files);
-    m_storage->SetStaleUndoHandler([this](const StaleUndo &stale) { reportStaleUndo(stale); });
     m_ui->ListBox1->clear();
 
     // A failing icon or sound is reported, and start-up goes on: the list and the
@@ -421,11 +425,18 @@ void TForm1::enableBookButtons(std::initializer_list<QPushButton *> buttons)
     arm(m_timer5);
 }
 
-void TForm1::reportStaleUndo(const StaleUndo &stale)
+void TForm1::tellNotices()
 {
-    const QString text =
-        texts::kStaleUndoSetAside.arg(shownPath(stale.bookPath), shownPath(stale.setAsidePath));
-    QTimer::singleShot(0, this, [this, text] { warn(text); });
+    const StorageNotices notices = m_storage->TakeNotices();
+    QStringList texts;
+    for (const StaleUndo &stale : notices.setAside)
+        texts << texts::kStaleUndoSetAside.arg(shownPath(stale.bookPath),
+                                               shownPath(stale.setAsidePath));
+    for (const std::string &book : notices.unprotected)
+        texts << texts::kWritesUnprotected.arg(shownPath(book));
+    // Shown once the operation's own message is: a box of their own each.
+    for (const QString &text : texts)
+        QTimer::singleShot(0, this, [this, text] { warn(text); });
 }
 
 bool TForm1::readConfig()

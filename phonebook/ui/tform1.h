@@ -127,8 +127,9 @@ private:
     void watchDataFolder();
     void enableBookButtons(std::initializer_list<QPushButton *> buttons);
     bool readConfig();
-    /// Told by the storage from inside an operation; shown once that operation is over.
-    void reportStaleUndo(const StaleUndo &stale);
+    /// What the storage's last operations found on their way (an undo file set aside, a
+    /// book written without one), each shown once that operation is over.
+    void tellNotices();
     /// The edit page's scan: shows the next record from startIndex with the surname asked
     /// for; false while there is none (the timer looks again on its next tick).
     bool showNextMatch(std::int32_t startIndex);

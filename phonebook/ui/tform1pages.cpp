@@ -66,6 +66,7 @@ void TForm1::Button1Click()
     }
     arm(m_timer2);
     const Result<void> appended = m_storage->AppendBookRecord(m_config.BookPath, record);
+    tellNotices();
     if (!appended)
         warnRefused(appended.error(), texts::kSettingsNotSaved);
 }
@@ -185,6 +186,7 @@ void TForm1::Button6Click()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const SearchOutcome found =
         m_storage->SearchBook(m_config.BookPath, *field, std8(m_ui->Edit7->text()));
+    tellNotices();
     QApplication::restoreOverrideCursor();
     if (!found.opened) {
         warn(texts::kBookNotChosen);
@@ -226,6 +228,7 @@ bool TForm1::showNextMatch(std::int32_t startIndex)
         return false;
     const Result<std::optional<FoundRecord>> found =
         m_storage->FindBySurname(m_config.BookPath, std8(m_ui->Edit9->text()), startIndex);
+    tellNotices();
     if (!found || !found.value())
         return false;
     showRecord(m_editEdits, found.value()->record);
@@ -285,6 +288,7 @@ void TForm1::Button8Click()
     // Another program may have changed the book since the record was shown.
     const Result<void> written = m_storage->ReplaceBookRecord(
         m_config.BookPath, m_lookupPosition - 1, m_shownRecord, record);
+    tellNotices();
     if (!written) {
         if (written.error().failure == StorageFailure::RecordChanged)
             warn(texts::kRecordChanged);

@@ -8,6 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -258,6 +264,247 @@ TEST_F(ImportWriteTest, ABookMadeForTheImportIsRemovedWhenTheWriteFails)
     const auto written = exchange::ImportRecords(storage, at("new.dm"), records, true);
     ASSERT_FALSE(written);
     EXPECT_FALSE(exists("new.dm"));
+}
+
+// An import in windows of a few records, written piece by piece, gives the book and the
+// reports one reading and one write give; a fault in a late window, or a failure anywhere in
+// the write, leaves the book as it was, with the fault a reading from the start meets.
+TEST_F(ImportWriteTest, AnImportInWindowsGivesWhatOneReadingAndOneWriteGive)
+{
+    std::string vcards;
+    std::string csv = "Фамилия,Имя,Отчество,Телефон,E-mail,ICQ\r\n";
+    for (int i = 0; i < 60; ++i) {
+        vcards += card(i);
+        // Quoted fields that run over line ends: no cut may fall inside one.
+        csv += "Ф" + std::to_string(i) + "," + (i % 4 == 0 ? "\"И\r\n\"\"ещё\"\"\r\n\"" : "И") +
+               ",,1," + (i % 5 == 0 ? "😀" : "") + ",\r\n";
+    }
+    std::string cut = vcards;
+    cut.insert(cut.find("BEGIN:VCARD", cut.size() * 3 / 4), "BEGIN:VCARD\r\nN:Открыта;;;;\r\n");
+    std::string badRow = csv;
+    badRow.insert(badRow.find("\r\n", badRow.size() * 3 / 4) + 2, "a,b\r\n");
+    const std::string before = bookBytes({{"Иванов", "", "", "1", "", ""}});
+    for (const auto &[text, format] :
+         {std::pair{vcards, exchange::Format::VCard}, std::pair{cut, exchange::Format::VCard},
+          std::pair{csv, exchange::Format::Csv}, std::pair{badRow, exchange::Format::Csv}}) {
+        const Gathered whole = gather(text, format, 1);
+        for (const std::size_t window : {1u, 2u, 7u, 1000u}) {
+            const std::string context = std::to_string(window) + " records a window";
+            writeFile("b.dm", before);
+            Gathered got;
+            const Storage storage(base());
+            const auto outcome = exchange::ImportInWindows(
+                &storage, at("b.dm"), text, format, false,
+                [&](const Contact &contact, const exchange::PlannedContact &plan) {
+                    got.told.emplace_back(contact.line, plan.accepted);
+                },
+                false, window);
+            EXPECT_EQ(outcome.contacts, whole.contacts) << context;
+            EXPECT_EQ(outcome.error, whole.error) << context;
+            EXPECT_FALSE(outcome.bookError) << context;
+            if (whole.error) {
+                EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), before)) << context;
+                continue;
+            }
+            EXPECT_EQ(got.told, whole.told) << context;
+            EXPECT_EQ(outcome.accepted, whole.records.size()) << context;
+            auto records = recordsOf("b.dm");
+            ASSERT_FALSE(records.empty()) << context;
+            records.erase(records.begin());
+            EXPECT_EQ(records, whole.records) << context;
+        }
+    }
+
+    // A failure at any call of a write in three pieces leaves the book as it was.
+    FaultyFileApi faults;
+    const Storage storage(base(), faults);
+    int failures = 0;
+    for (std::int64_t n = 1;; ++n) {
+        writeFile("b.dm", before);
+        faults.reset();
+        faults.failAt(n, true);
+        const auto outcome = exchange::ImportInWindows(&storage, at("b.dm"), csv,
+                                                       exchange::Format::Csv, false, {}, false, 25);
+        if (!outcome.bookError) {
+            EXPECT_GT(failures, 10);
+            break;
+        }
+        ++failures;
+        faults.reset();
+        EXPECT_EQ(Storage(base()).RecordCount(at("b.dm")).value(), 1) << "call " << n;
+        EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), before)) << "call " << n;
+    }
+    EXPECT_EQ(recordsOf("b.dm").size(), 1u + 48u);
+}
+
+// Another writer that, as soon as a failed import of a book it made lets the book go, appends
+// a record of its own and confirms it: the import's putting things back must not take it.
+class SecondWriterOnRelease final : public FileApi {
+public:
+    SecondWriterOnRelease(FaultyFileApi &inner, std::function<void()> second)
+        : m_inner(inner), m_second(std::move(second))
+    {
+    }
+    int open(const std::string &path, OpenMode mode) override
+    {
+        const int fd = m_inner.open(path, mode);
+        if (mode == OpenMode::ReadWrite && path.ends_with(".dm"))
+            m_book = fd;
+        return fd;
+    }
+    int close(int fd) override
+    {
+        const int rc = m_inner.close(fd);
+        if (fd == m_book && m_inner.faultsInjected() > 0 && m_second) {
+            std::exchange(m_second, nullptr)();
+        }
+        return rc;
+    }
+    std::int64_t pread(int fd, void *b, std::size_t n, std::int64_t at) override
+    {
+        return m_inner.pread(fd, b, n, at);
+    }
+    std::int64_t pwrite(int fd, const void *b, std::size_t n, std::int64_t at) override
+    {
+        return m_inner.pwrite(fd, b, n, at);
+    }
+    int fstat(int fd, FileStat &out) override { return m_inner.fstat(fd, out); }
+    int ftruncate(int fd, std::int64_t size) override { return m_inner.ftruncate(fd, size); }
+    int fsync(int fd) override { return m_inner.fsync(fd); }
+    int lock(int fd) override { return m_inner.lock(fd); }
+    int lstat(const std::string &path, FileStat &out) override { return m_inner.lstat(path, out); }
+    int rename(const std::string &a, const std::string &b) override { return m_inner.rename(a, b); }
+    int unlink(const std::string &path) override { return m_inner.unlink(path); }
+    int listFolder(const std::string &path, std::vector<std::string> &names) override
+    {
+        return m_inner.listFolder(path, names);
+    }
+    int link(const std::string &a, const std::string &b) override { return m_inner.link(a, b); }
+    int createUnique(const std::string &prefix, std::string &path) override
+    {
+        return m_inner.createUnique(prefix, path);
+    }
+
+private:
+    FaultyFileApi &m_inner;
+    std::function<void()> m_second;
+    int m_book = -1;
+};
+
+TEST_F(ImportWriteTest, AFailedCreatingImportNeverRemovesARecordAnotherWriterConfirmed)
+{
+    const auto records = batchOf({{"А", "", "", "1", "", ""}});
+    const TBookRecord theirs{"Б", "", "", "2", "", ""};
+    // Where the import's own write to the book is.
+    FaultyFileApi faults;
+    ASSERT_TRUE(exchange::ImportRecords(Storage(base(), faults), at("new.dm"), records, true));
+    const auto &log = faults.log();
+    const std::int64_t bookWrite =
+        std::find(log.rbegin(), log.rend(), "pwrite").base() - log.begin();
+    std::filesystem::remove(at("new.dm"));
+
+    faults.reset();
+    faults.failAt(bookWrite, false);
+    bool confirmed = false;
+    SecondWriterOnRelease files(
+        faults, [&] { confirmed = Storage(base()).AppendBookRecord(at("new.dm"), theirs).ok(); });
+    ASSERT_FALSE(exchange::ImportRecords(Storage(base(), files), at("new.dm"), records, true));
+    ASSERT_TRUE(confirmed);
+    EXPECT_EQ(recordsOf("new.dm"), std::vector<TBookRecord>{theirs});
+}
+
+// The real file system, with the process ending at a chosen call as a kill would end it: no
+// destructor runs, nothing is put back, locks go with the process.
+class DieAtCall final : public FileApi {
+public:
+    explicit DieAtCall(std::int64_t n) : m_n(n) {}
+    int open(const std::string &path, OpenMode mode) override { return at().open(path, mode); }
+    int close(int fd) override { return at().close(fd); }
+    std::int64_t pread(int fd, void *b, std::size_t n, std::int64_t o) override
+    {
+        return at().pread(fd, b, n, o);
+    }
+    std::int64_t pwrite(int fd, const void *b, std::size_t n, std::int64_t o) override
+    {
+        return at().pwrite(fd, b, n, o);
+    }
+    int fstat(int fd, FileStat &out) override { return at().fstat(fd, out); }
+    int ftruncate(int fd, std::int64_t size) override { return at().ftruncate(fd, size); }
+    int fsync(int fd) override { return at().fsync(fd); }
+    int lock(int fd) override { return at().lock(fd); }
+    int lstat(const std::string &path, FileStat &out) override { return at().lstat(path, out); }
+    int rename(const std::string &a, const std::string &b) override { return at().rename(a, b); }
+    int unlink(const std::string &path) override { return at().unlink(path); }
+    int listFolder(const std::string &path, std::vector<std::string> &names) override
+    {
+        return at().listFolder(path, names);
+    }
+    int link(const std::string &a, const std::string &b) override { return at().link(a, b); }
+    int createUnique(const std::string &prefix, std::string &path) override
+    {
+        return at().createUnique(prefix, path);
+    }
+    std::int64_t fileClock() override { return SystemFileApi().fileClock(); }
+
+private:
+    FileApi &at()
+    {
+        if (++m_calls == m_n)
+            _exit(9);
+        return SystemFileApi();
+    }
+    std::int64_t m_n;
+    std::int64_t m_calls = 0;
+};
+
+// An import in three pieces killed at each of its file calls in turn: every later opening
+// finds the old book or the whole import, never a part, and the next write leaves none of
+// the killed write's temporaries.
+TEST_F(ImportWriteTest, AnImportKilledAtAnyCallLeavesTheOldBookOrTheWholeImport)
+{
+    std::string csv = "Фамилия,Имя,Отчество,Телефон,E-mail,ICQ\r\n";
+    for (int i = 0; i < 60; ++i)
+        csv += "Ф" + std::to_string(i) + ",И,,1,,\r\n";
+    const std::string before = bookBytes({{"Иванов", "", "", "1", "", ""}});
+    int kills = 0;
+    for (std::int64_t n = 1;; ++n) {
+        std::filesystem::remove_all(data());
+        std::filesystem::create_directory(data());
+        writeFile("b.dm", before);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            DieAtCall files(n);
+            const Storage storage(base(), files);
+            const auto outcome = exchange::ImportInWindows(
+                &storage, at("b.dm"), csv, exchange::Format::Csv, false, {}, false, 25);
+            _exit(outcome.bookError ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "call " << n;
+        const bool killed = WEXITSTATUS(status) == 9;
+        const Storage storage(base());
+        const auto count = storage.RecordCount(at("b.dm"));
+        ASSERT_TRUE(count) << "call " << n;
+        if (!killed) {
+            EXPECT_EQ(WEXITSTATUS(status), 0) << "call " << n;
+            EXPECT_EQ(count.value(), 61) << "call " << n;
+            EXPECT_GT(kills, 20);
+            break;
+        }
+        ++kills;
+        EXPECT_TRUE(count.value() == 1 || count.value() == 61)
+            << "call " << n << ": " << count.value();
+        if (count.value() == 1) {
+            EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), before)) << "call " << n;
+        }
+        ASSERT_TRUE(storage.AppendBookRecord(at("b.dm"), {"После", "", "", "2", "", ""}));
+        for (const auto &entry : std::filesystem::directory_iterator(data())) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_EQ(name, "b.dm") << "call " << n << ": left behind";
+        }
+    }
 }
 
 } // namespace

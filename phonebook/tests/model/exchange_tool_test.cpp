@@ -9,10 +9,20 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -85,6 +95,13 @@ TEST_F(ToolTest, AWrongCommandLineIsOneLineAndStatus2)
         {{"import", "a.vcf"}, "не указана книга: --into"},
         {{"import", "a.vcf", "--into=b.dm", "--shorten=yes"}, "неизвестный параметр"},
         {{"import", "a.vcf", "--into", "b.dm", "-x"}, "неизвестный параметр «-x»"},
+        {{"export", "a.dm", "--format", "csv", "--format=vcard"},
+         "параметр --format указан дважды"},
+        {{"export", "a.dm", "--format", "csv", "-o", "x", "--output", "y"},
+         "параметр --output указан дважды"},
+        {{"import", "a.vcf", "--into", "b.dm", "--into", "c.dm"}, "параметр --into указан дважды"},
+        {{"import", "a.vcf", "--into", "b.dm", "--shorten", "--shorten"},
+         "параметр --shorten указан дважды"},
     };
     for (const auto &c : cases) {
         const auto ran = run(c.args);
@@ -199,7 +216,8 @@ TEST_F(ToolTest, AMissingBookIsCreatedOnlyWithCreate)
 TEST_F(ToolTest, AFolderInPlaceOfTheBookIsRefused)
 {
     writeFile("in.vcf", "BEGIN:VCARD\nN:А;;;;\nEND:VCARD\n");
-    const auto ran = run({"import", "@in.vcf", "--into", "@", "--create"});
+    std::filesystem::create_directory(at("folder.dm"));
+    const auto ran = run({"import", "@in.vcf", "--into", "@folder.dm", "--create"});
     EXPECT_EQ(ran.status, kFailed);
     EXPECT_NE(ran.err.find("нельзя открыть для чтения и записи: это папка, а не файл"),
               std::string::npos)
@@ -314,6 +332,232 @@ TEST_F(ToolTest, CheckSaysWhetherTheBookIsSound)
     EXPECT_TRUE(testing::sameBytes(readFile("bad.dm"), bytes));
 
     EXPECT_EQ(run({"check", "@none.dm"}).status, kFailed);
+}
+
+// Only a book is ever written by import: not another file named by --into, nor the input.
+TEST_F(ToolTest, ImportWritesIntoNothingButABook)
+{
+    const std::string card = "BEGIN:VCARD\nN:А;;;;\nEND:VCARD\n";
+    struct Case {
+        const char *name;
+        std::function<void()> setUp;
+        std::vector<std::string> args;
+        const char *message;
+        const char *untouched; // a file that must keep its bytes
+    } const cases[] = {
+        {"into another address book",
+         [&] { writeFile("friends.vcf", card); },
+         {"import", "@in.vcf", "--into", "@friends.vcf"},
+         "не книга Dialmir",
+         "friends.vcf"},
+        {"into a name without the extension, with --create",
+         [] {},
+         {"import", "@in.vcf", "--into", "@notes", "--create"},
+         "не книга Dialmir",
+         nullptr},
+        {"the input itself",
+         [] {},
+         {"import", "@in.vcf", "--into", "@in.vcf"},
+         "не книга Dialmir",
+         "in.vcf"},
+        {"a book whose other name is the input",
+         [&] { std::filesystem::create_hard_link(at("in.vcf"), at("same.dm")); },
+         {"import", "@in.vcf", "--into", "@same.dm"},
+         "это сама книга",
+         "in.vcf"},
+        {"a book reached through a link to the input",
+         [&] { std::filesystem::create_symlink("in.vcf", at("link.dm")); },
+         {"import", "@in.vcf", "--into", "@link.dm"},
+         "это сама книга",
+         "in.vcf"},
+        {"a book with a second name in another folder",
+         [&] {
+             writeFile("b.dm", kBookBytes);
+             std::filesystem::create_directory(base() + "/other");
+             std::filesystem::create_hard_link(at("b.dm"), base() + "/other/b.dm");
+         },
+         {"import", "@in.vcf", "--into", "@b.dm"},
+         "есть другие имена (жёсткие ссылки)",
+         "b.dm"},
+        {"a book whose existence cannot be told",
+         [] {},
+         {"import", "@in.vcf", "--into", "@" + std::string(300, 'a') + ".dm"},
+         "не удалось узнать, есть ли книга",
+         nullptr},
+    };
+    for (const Case &c : cases) {
+        std::filesystem::remove_all(data());
+        std::filesystem::remove_all(base() + "/other");
+        std::filesystem::create_directory(data());
+        writeFile("in.vcf", card);
+        c.setUp();
+        const std::string before = c.untouched ? readFile(c.untouched) : "";
+        const auto ran = run(c.args);
+        EXPECT_EQ(ran.status, kFailed) << c.name;
+        EXPECT_NE(ran.err.find(c.message), std::string::npos) << c.name << ": " << ran.err;
+        EXPECT_EQ(ran.err.find("--create"), std::string::npos) << c.name << ": " << ran.err;
+        if (c.untouched) {
+            EXPECT_EQ(readFile(c.untouched), before) << c.name;
+        }
+    }
+    std::filesystem::remove_all(base() + "/other");
+    // The extension in any letter case, as the book list takes it.
+    EXPECT_EQ(run({"import", "@in.vcf", "--into", "@UP.DM", "--create"}).status, kDone);
+}
+
+// -o writes a pipe or a device as it is, replaces a link's target and keeps a file's mode,
+// and refuses anything else.
+TEST_F(ToolTest, ExportWritesToWhatTheOutputIsWithoutReplacingIt)
+{
+    writeFile("b.dm", kBookBytes);
+    const std::string csv = "Фамилия,Имя,Отчество,Телефон,E-mail,ICQ\r\nИванов,Иван,,111,,\r\n";
+    const auto typeOf = [](const std::string &path) {
+        struct stat st {};
+        return ::lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+    };
+    {
+        ASSERT_EQ(::mkfifo(at("out.fifo").c_str(), 0600), 0);
+        std::string read;
+        std::thread reader([&] {
+            std::ifstream in(at("out.fifo"), std::ios::binary);
+            read.assign(std::istreambuf_iterator<char>(in), {});
+        });
+        const auto ran = run({"export", "@b.dm", "--format", "csv", "-o", "@out.fifo"});
+        reader.join();
+        EXPECT_EQ(ran.status, kDone) << ran.err;
+        EXPECT_EQ(read, csv);
+        EXPECT_TRUE(S_ISFIFO(typeOf(at("out.fifo"))));
+        EXPECT_FALSE(exists("out.fifo.part"));
+    }
+    // A null device of our own (only root may make one).
+    if (::mknod(at("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        const auto ran = run({"export", "@b.dm", "--format", "csv", "-o", "@null"});
+        EXPECT_EQ(ran.status, kDone) << ran.err;
+        EXPECT_TRUE(S_ISCHR(typeOf(at("null"))));
+    }
+    {
+        writeFile("real.csv", "old");
+        std::filesystem::create_symlink("real.csv", at("link.csv"));
+        const auto ran = run({"export", "@b.dm", "--format", "csv", "-o", "@link.csv"});
+        EXPECT_EQ(ran.status, kDone) << ran.err;
+        EXPECT_TRUE(S_ISLNK(typeOf(at("link.csv"))));
+        EXPECT_EQ(readFile("real.csv"), csv);
+    }
+    {
+        writeFile("private.csv", "old");
+        ASSERT_EQ(::chmod(at("private.csv").c_str(), 0600), 0);
+        const auto ran = run({"export", "@b.dm", "--format", "csv", "-o", "@private.csv"});
+        EXPECT_EQ(ran.status, kDone) << ran.err;
+        EXPECT_EQ(typeOf(at("private.csv")) & 07777, 0600u);
+        EXPECT_EQ(readFile("private.csv"), csv);
+    }
+    {
+        const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = at("out.sock");
+        ASSERT_LT(path.size(), sizeof address.sun_path);
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        const auto ran = run({"export", "@b.dm", "--format", "csv", "-o", "@out.sock"});
+        ::close(sock);
+        EXPECT_EQ(ran.status, kFailed);
+        EXPECT_NE(ran.err.find("не обычный файл, не канал и не устройство"), std::string::npos)
+            << ran.err;
+        EXPECT_TRUE(S_ISSOCK(typeOf(path)));
+        EXPECT_FALSE(exists("out.sock.part"));
+    }
+}
+
+// export and check read a state the book had: they wait for a write as a write would, then
+// say another program is writing it; check of a FIFO says it cannot be read.
+TEST_F(ToolTest, ExportAndCheckWaitForAWriteAndSayWhoHoldsTheBook)
+{
+    writeFile("b.dm", kBookBytes);
+    const int holder = open(at("b.dm").c_str(), O_RDWR);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"export", "@b.dm", "--format", "csv"},
+          std::vector<std::string>{"check", "@b.dm"}}) {
+        const auto ran = run(args);
+        EXPECT_EQ(ran.status, kFailed) << args[0];
+        EXPECT_NE(ran.err.find("сейчас пишет другая программа"), std::string::npos) << ran.err;
+        EXPECT_EQ(ran.out.find("Иванов"), std::string::npos) << args[0];
+    }
+    // Released within the wait: the export goes on and reads the book.
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        close(holder);
+    });
+    const auto ran = run({"export", "@b.dm", "--format", "csv"});
+    release.join();
+    EXPECT_EQ(ran.status, kDone) << ran.err;
+    EXPECT_NE(ran.out.find("Иванов"), std::string::npos);
+
+    ASSERT_EQ(::mkfifo(at("pipe.dm").c_str(), 0600), 0);
+    const auto pipe = run({"check", "@pipe.dm"});
+    EXPECT_EQ(pipe.status, kFailed);
+    EXPECT_NE(pipe.err.find("нельзя открыть для чтения: это не обычный файл"), std::string::npos)
+        << pipe.err;
+    EXPECT_EQ(pipe.err.find("и записи"), std::string::npos) << pipe.err;
+}
+
+// An import holds the input and a window of records, not every record: 600,000 rows (327 MB
+// of records) go through with 200 MB of address space beyond what the process has already.
+TEST_F(ToolTest, AnImportOfManyRowsFitsInABoundedMemory)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory takes any address-space limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory takes any address-space limit";
+#endif
+#endif
+    std::string csv = "Фамилия,Имя,Отчество,Телефон,E-mail,ICQ\n";
+    for (int i = 0; i < 600000; ++i)
+        csv += "a,,,,,\n";
+    writeFile("many.csv", csv);
+    writeFile("b.dm", "");
+    for (const bool dryRun : {true, false}) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            long pages = 0;
+            std::ifstream("/proc/self/statm") >> pages;
+            const rlim_t limit = static_cast<rlim_t>(pages) * 4096 + (rlim_t{200} << 20);
+            const rlimit address{limit, limit};
+            if (setrlimit(RLIMIT_AS, &address) != 0)
+                _exit(100);
+            std::vector<std::string> args = {"import", at("many.csv"), "--into", at("b.dm")};
+            if (dryRun)
+                args.push_back("--dry-run");
+            std::istringstream in;
+            std::ostringstream out, err;
+            const int status = tool::Run(args, in, out, err, "9.8.7");
+            _exit(status == kDone && out.str().find("600000") != std::string::npos ? 0 : 101);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << (dryRun ? "dry run: " : "import: ") << status;
+    }
+    EXPECT_EQ(std::filesystem::file_size(at("b.dm")), 600000u * 546u);
+    EXPECT_FALSE(exists("b.dm.undo"));
+}
+
+// An import that cannot have an undo file still writes, and says that a crash could not be
+// put back; the user's own file of that name stays.
+TEST_F(ToolTest, AnImportWithoutAnUndoFileSaysSo)
+{
+    writeFile("b.dm", kBookBytes);
+    writeFile("b.dm.undo", "my own notes");
+    writeFile("in.vcf", "BEGIN:VCARD\nN:А;;;;\nEND:VCARD\n");
+    const auto ran = run({"import", "@in.vcf", "--into", "@b.dm"});
+    EXPECT_EQ(ran.status, kDone) << ran.err;
+    EXPECT_NE(ran.err.find("рядом с ней нельзя создать файл отмены"), std::string::npos) << ran.err;
+    EXPECT_EQ(recordsOf("b.dm").size(), 2u);
+    EXPECT_EQ(readFile("b.dm.undo"), "my own notes");
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <filesystem>
@@ -29,7 +31,8 @@ protected:
     // A write that wrote its record, after which every call failed (the undo file's deletion,
     // which confirms it, first): the record is in the book, unconfirmed, and the undo file
     // beside it.
-    void leaveAFailed(const Write &write, const std::string &book)
+    void leaveAFailed(const Write &write, const std::string &book,
+                      const std::string &undo = "b.dm.undo")
     {
         writeFile("b.dm", book);
         FaultyFileApi files;
@@ -43,13 +46,19 @@ protected:
         files.failAt(commit, true);
         ASSERT_FALSE(write(storage));
         ASSERT_NE(readFile("b.dm"), book);
-        ASSERT_TRUE(exists("b.dm.undo"));
+        ASSERT_TRUE(exists(undo));
     }
     void leaveAFailedAppend()
     {
         leaveAFailed([&](const Storage &s) { return s.AppendBookRecord(at("b.dm"), added); },
                      bookBytes(sampleRecords()));
         ASSERT_EQ(recordsOf("b.dm").size(), 4u);
+    }
+    // What the storage set aside since it was last asked, after those told before.
+    static void take(const Storage &storage, std::vector<StaleUndo> &told)
+    {
+        const StorageNotices notices = storage.TakeNotices();
+        told.insert(told.end(), notices.setAside.begin(), notices.setAside.end());
     }
     std::int32_t countNow() const { return Storage(base()).RecordCount(at("b.dm")).value(); }
 
@@ -83,30 +92,34 @@ TEST_F(UndoTest, AnUndoFileHeldByAWriteInProgressIsLeftAlone)
 TEST_F(UndoTest, ATornUndoFileOrOneOfAnotherFileIsDroppedWithoutTouchingTheBook)
 {
     leaveAFailedAppend();
-    fs::resize_file(at("b.dm.undo"), 300);
+    // Cut inside its one segment, as a crash while it was written would.
+    fs::resize_file(at("b.dm.undo"), fs::file_size(at("b.dm.undo")) - 10);
     EXPECT_EQ(countNow(), 4);
     EXPECT_FALSE(exists("b.dm.undo"));
 
     leaveAFailedAppend();
-    // The book replaced by a copy of itself: a new file the undo file does not describe.
+    // The book replaced by a copy of itself made later: its bytes are the torn ones, but its
+    // time is the copy's, so it is the user's file now and the undo file is set aside.
     fs::copy_file(at("b.dm"), at("copy"));
+    fs::last_write_time(at("copy"), fs::file_time_type::clock::now() + std::chrono::minutes(1));
     fs::rename(at("copy"), at("b.dm"));
     EXPECT_EQ(countNow(), 4);
     EXPECT_FALSE(exists("b.dm.undo"));
+    EXPECT_TRUE(exists("b.dm.undo.stale"));
 }
 
 TEST_F(UndoTest, ADamagedUndoFileOfOursIsDroppedAndNeverApplied)
 {
     const std::string book = bookBytes(sampleRecords());
-    std::string huge = std::string("DMUNDO2\n") + std::string(56, '\0');
+    std::string huge = std::string("DMUNDO4\n") + std::string(72, '\0');
     for (int i = 0; i < 8; ++i)
         huge[40 + i] = huge[48 + i] = i == 5 ? '\x01' : '\0'; // 2^40 bytes claimed, twice
     struct Case {
         const char *name;
         std::string undo;
     } const cases[] = {
-        {"header only", std::string("DMUNDO2\n") + std::string(56, '\0')},
-        {"random after the header", std::string("DMUNDO2\n") + std::string(300, '\x6b')},
+        {"header only", std::string("DMUNDO4\n") + std::string(72, '\0')},
+        {"random after the header", std::string("DMUNDO4\n") + std::string(300, '\x6b')},
         {"sizes far beyond the file", huge},
     };
     for (const Case &c : cases) {
@@ -118,21 +131,24 @@ TEST_F(UndoTest, ADamagedUndoFileOfOursIsDroppedAndNeverApplied)
     }
 }
 
-TEST_F(UndoTest, AnUndoFileOfTheEarlierKindIsSetAsideNeverApplied)
+TEST_F(UndoTest, AnUndoFileOfAnEarlierLayoutIsSetAsideNeverApplied)
 {
-    // What an earlier build left: a header, device and inode, offset, kind, the old record.
+    // What earlier builds left: a header, device and inode, offset, sizes, the old record.
     const std::string book = bookBytes(sampleRecords());
-    std::string earlier = "DMUNDO1\n" + std::string(25, '\0') + std::string(546 + 8, '\x11');
-    writeFile("b.dm", book);
-    writeFile("b.dm.undo", earlier);
-    std::vector<StaleUndo> told;
-    Storage storage(base());
-    storage.SetStaleUndoHandler([&](const StaleUndo &stale) { told.push_back(stale); });
-    EXPECT_EQ(storage.RecordCount(at("b.dm")).value(), 3);
-    EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), book));
-    EXPECT_FALSE(exists("b.dm.undo"));
-    EXPECT_EQ(readFile("b.dm.undo.stale"), earlier);
-    EXPECT_EQ(told.size(), 1u);
+    for (const char *magic : {"DMUNDO1\n", "DMUNDO2\n", "DMUNDO3\n"}) {
+        const std::string earlier = magic + std::string(64, '\0') + std::string(546 + 8, '\x11');
+        writeFile("b.dm", book);
+        writeFile("b.dm.undo", earlier);
+        fs::remove(at("b.dm.undo.stale"));
+        std::vector<StaleUndo> told;
+        Storage storage(base());
+        EXPECT_EQ(storage.RecordCount(at("b.dm")).value(), 3) << magic;
+        EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), book)) << magic;
+        EXPECT_FALSE(exists("b.dm.undo")) << magic;
+        EXPECT_EQ(readFile("b.dm.undo.stale"), earlier) << magic;
+        take(storage, told);
+        EXPECT_EQ(told.size(), 1u) << magic;
+    }
 }
 
 TEST_F(UndoTest, DeletingABookDeletesItsUndoFile)
@@ -215,16 +231,17 @@ TEST_F(UndoTest, AnUndoFileIsAppliedOnlyToTheStateItsWriteCouldHaveLeft)
                 c.change();
             std::vector<StaleUndo> told;
             Storage storage(base());
-            storage.SetStaleUndoHandler([&](const StaleUndo &stale) { told.push_back(stale); });
             EXPECT_TRUE(storage.RecordCount(at("b.dm"))) << context;
             EXPECT_TRUE(storage.SearchBook(at("b.dm"), SearchField::Surname, "x").opened);
             EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), c.expected)) << context;
             EXPECT_FALSE(exists("b.dm.undo")) << context;
             EXPECT_EQ(exists("b.dm.undo.stale"), !c.applied) << context;
             const std::vector<StaleUndo> once{{at("b.dm"), at("b.dm.undo.stale")}};
+            take(storage, told);
             EXPECT_EQ(told, c.applied ? std::vector<StaleUndo>{} : once) << context;
             // A write afterwards goes through and sets nothing more aside.
             EXPECT_TRUE(storage.AppendBookRecord(at("b.dm"), added)) << context;
+            take(storage, told);
             EXPECT_EQ(told.size(), c.applied ? 0u : 1u) << context;
         }
     }
@@ -303,11 +320,11 @@ TEST_F(UndoTest, ATornBatchIsPutBackOnlyWhenThePartPastTheOldEndIsItsOwn)
 
         std::vector<StaleUndo> told;
         Storage fresh(base());
-        fresh.SetStaleUndoHandler([&](const StaleUndo &stale) { told.push_back(stale); });
         EXPECT_TRUE(fresh.RecordCount(at("b.dm"))) << c.name;
         EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), c.applied ? *c.book : now)) << c.name;
         EXPECT_FALSE(exists("b.dm.undo")) << c.name;
         EXPECT_EQ(exists("b.dm.undo.stale"), !c.applied) << c.name;
+        take(fresh, told);
         EXPECT_EQ(told.size(), c.applied ? 0u : 1u) << c.name;
     }
 }
@@ -319,10 +336,10 @@ TEST_F(UndoTest, AStaleUndoFileNeverReplacesOneSetAsideBefore)
     writeFile("b.dm", bookBytes({sampleRecords()[0]}));
     std::vector<StaleUndo> told;
     Storage storage(base());
-    storage.SetStaleUndoHandler([&](const StaleUndo &stale) { told.push_back(stale); });
     EXPECT_EQ(storage.RecordCount(at("b.dm")).value(), 1);
     EXPECT_EQ(readFile("b.dm.undo.stale"), "set aside earlier");
     EXPECT_TRUE(exists("b.dm.undo.stale-2"));
+    take(storage, told);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].setAsidePath, at("b.dm.undo.stale-2"));
 }
@@ -369,6 +386,203 @@ TEST_F(UndoTest, TheUndoFileIsMadeUnderAFreshNameAndTheFolderSyncedAroundTheWrit
     EXPECT_NE(calls.find("link unlink open fsync close pwrite fsync unlink open fsync close"),
               std::string::npos)
         << calls;
+}
+
+// What a torn write left, then copied or restored: put back only when the bytes and their
+// time are the ones the write left, whatever the inode; a restore equal to the torn bytes,
+// made later or carrying an older time, is the user's and stays.
+TEST_F(UndoTest, ATornStateIsPutBackByItsBytesAndTimeNotByItsInode)
+{
+    const std::string original = bookBytes(sampleRecords());
+    const auto withTime = [&](const std::string &path, auto shift) {
+        fs::last_write_time(path, fs::last_write_time(path) + shift);
+    };
+    struct Case {
+        const char *name;
+        // After the crash: gives the book to open, in the folder or a copy of it.
+        std::function<std::string(const std::string &torn)> change;
+        bool applied;
+    } const cases[] = {
+        {"the folder copied with cp -a",
+         [&](const std::string &) {
+             EXPECT_EQ(std::system(("cp -a '" + data() + "' '" + data() + "2'").c_str()), 0);
+             return data() + "2/b.dm";
+         },
+         true},
+        {"a backup equal to the torn state copied over it later",
+         [&](const std::string &torn) {
+             writeFile("b.dm", torn); // same inode, same size, same bytes
+             withTime(at("b.dm"), std::chrono::minutes(1));
+             return at("b.dm");
+         },
+         false},
+        {"the same backup restored with its earlier time (cp -p)",
+         [&](const std::string &torn) {
+             writeFile("b.dm", torn);
+             withTime(at("b.dm"), -std::chrono::hours(1));
+             return at("b.dm");
+         },
+         false},
+    };
+    const Write append = [&](const Storage &s) { return s.AppendBookRecord(at("b.dm"), added); };
+    const Write inPlace = [&](const Storage &s) { return s.WriteBookRecord(at("b.dm"), 1, added); };
+    for (const auto &[kind, write] :
+         {std::pair<const char *, Write>{"append", append}, {"in place", inPlace}}) {
+        for (const Case &c : cases) {
+            const std::string context = std::string(kind) + ", " + c.name;
+            fs::remove_all(data() + "2");
+            fs::remove_all(data());
+            fs::create_directory(data());
+            leaveAFailed(write, original);
+            const std::string torn = readFile("b.dm");
+            const std::string book = c.change(torn);
+            std::vector<StaleUndo> told;
+            Storage storage(base());
+            EXPECT_TRUE(storage.RecordCount(book)) << context;
+            std::ifstream in(book, std::ios::binary);
+            const std::string now((std::istreambuf_iterator<char>(in)), {});
+            EXPECT_TRUE(testing::sameBytes(now, c.applied ? original : torn)) << context;
+            EXPECT_FALSE(fs::exists(book + ".undo")) << context;
+            EXPECT_EQ(fs::exists(book + ".undo.stale"), !c.applied) << context;
+            take(storage, told);
+            EXPECT_EQ(told.size(), c.applied ? 0u : 1u) << context;
+        }
+    }
+    fs::remove_all(data() + "2");
+}
+
+// Whatever name a torn write went through and whatever name the book is opened by next, its
+// undo file is found and applied; where it could not be (a name in another folder), the book
+// is not written.
+TEST_F(UndoTest, TheUndoFileIsFoundWhateverNameTheBookIsOpenedBy)
+{
+    const std::string original = bookBytes(sampleRecords());
+    struct Case {
+        const char *name;
+        const char *writtenAs;
+        const char *openedAs;
+        const char *undoName; // where the torn write left its undo file
+        std::function<void()> link;
+    } const cases[] = {
+        {"written through a symbolic link, opened by its name", "l.dm", "b.dm", "b.dm.undo",
+         [&] { fs::create_symlink("b.dm", at("l.dm")); }},
+        {"written by its name, opened through a symbolic link", "b.dm", "l.dm", "b.dm.undo",
+         [&] { fs::create_symlink("b.dm", at("l.dm")); }},
+        {"through a chain of links", "m.dm", "b.dm", "b.dm.undo",
+         [&] {
+             fs::create_symlink("b.dm", at("l.dm"));
+             fs::create_symlink("l.dm", at("m.dm"));
+         }},
+        {"written by a second hard link, opened by the first", "h.dm", "b.dm", "h.dm.undo",
+         [&] { fs::create_hard_link(at("b.dm"), at("h.dm")); }},
+        {"written by the first hard link, opened by the second", "b.dm", "h.dm", "b.dm.undo",
+         [&] { fs::create_hard_link(at("b.dm"), at("h.dm")); }},
+    };
+    for (const Case &c : cases) {
+        fs::remove_all(data());
+        fs::create_directory(data());
+        writeFile("b.dm", original);
+        c.link();
+        const std::string writtenAs = at(c.writtenAs);
+        leaveAFailed([&](const Storage &s) { return s.AppendBookRecord(writtenAs, added); },
+                     original, c.undoName);
+        ASSERT_TRUE(exists(c.undoName)) << c.name;
+        EXPECT_TRUE(Storage(base()).RecordCount(at(c.openedAs))) << c.name;
+        EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), original)) << c.name;
+        EXPECT_FALSE(exists(c.undoName)) << c.name;
+        EXPECT_FALSE(exists(std::string(c.undoName) + ".stale")) << c.name;
+    }
+
+    // A second name in another folder: its undo files would never be looked for there.
+    fs::remove_all(data());
+    fs::create_directory(data());
+    writeFile("b.dm", original);
+    fs::create_directory(base() + "/other");
+    fs::create_hard_link(at("b.dm"), base() + "/other/b.dm");
+    const Storage storage(base());
+    for (const std::string &name : {at("b.dm"), base() + "/other/b.dm"}) {
+        const auto written = storage.AppendBookRecord(name, added);
+        ASSERT_FALSE(written) << name;
+        EXPECT_EQ(written.error().system, std::errc::too_many_links) << name;
+    }
+    EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), original));
+    fs::remove_all(base() + "/other");
+}
+
+// Temporaries a killed write or save left under fresh names are deleted by the next one;
+// files of other kinds under such names, and names of another pattern, stay.
+TEST_F(UndoTest, TheNextWriteDeletesWhatKilledWritesLeftUnderFreshNames)
+{
+    const std::string original = bookBytes(sampleRecords());
+    leaveAFailedAppend();
+    const std::string undo = readFile("b.dm.undo");
+    fs::remove(at("b.dm.undo"));
+    writeFile("b.dm", original);
+    const std::string config = configBytes({at("b.dm"), "b.dm"});
+    struct Left {
+        const char *name;
+        std::string bytes;
+        bool deleted;
+    } const left[] = {
+        {"b.dm.undo.new-abcd1234", undo, true},
+        {"b.dm.undo.new-00000000", "", true},
+        {"b.dm.undo.new-zzzzzzzz", "someone else's", false},
+        {"b.dm.undo.new-short", undo, false},
+        {"c.dm.undo.new-abcd1234", undo, false}, // another book's: not under this lock
+        {"Config.cfg.new-abcd1234", config, true},
+        {"Config.cfg.new-00000000", "", true},
+        {"Config.cfg.new-zzzzzzzz", "my notes", false},
+    };
+    for (const Left &l : left)
+        writeFile(l.name, l.bytes);
+    const Storage storage(base());
+    ASSERT_TRUE(storage.AppendBookRecord(at("b.dm"), added));
+    ASSERT_TRUE(storage.WriteConfig({at("b.dm"), "b.dm"}));
+    for (const Left &l : left)
+        EXPECT_EQ(exists(l.name), !l.deleted) << l.name;
+    EXPECT_EQ(recordsOf("b.dm").size(), 4u);
+}
+
+// A write that cannot have an undo file goes ahead, and says so once for the book.
+TEST_F(UndoTest, AWriteWithoutAnUndoFileIsToldOncePerBook)
+{
+    struct Case {
+        const char *name;
+        bool refuseCreation;
+        const char *foreign; // a file of someone else's under the undo file's name
+    } const cases[] = {
+        {"no file can be made in the folder", true, nullptr},
+        {"a file of someone else's has the name", false, "my own notes"},
+    };
+    for (const Case &c : cases) {
+        fs::remove_all(data());
+        fs::create_directory(data());
+        writeFile("b.dm", bookBytes(sampleRecords()));
+        writeFile("c.dm", bookBytes(sampleRecords()));
+        if (c.foreign) {
+            writeFile("b.dm.undo", c.foreign);
+            writeFile("c.dm.undo", c.foreign);
+        }
+        FaultyFileApi files;
+        files.refuseCreation(c.refuseCreation ? EACCES : 0);
+        const Storage storage(base(), files);
+        std::vector<std::string> told;
+        for (const char *book : {"b.dm", "b.dm", "c.dm", "b.dm"}) {
+            ASSERT_TRUE(storage.AppendBookRecord(at(book), added)) << c.name;
+            const StorageNotices notices = storage.TakeNotices();
+            told.insert(told.end(), notices.unprotected.begin(), notices.unprotected.end());
+        }
+        EXPECT_EQ(told, (std::vector<std::string>{at("b.dm"), at("c.dm")})) << c.name;
+        EXPECT_EQ(recordsOf("b.dm").size(), 6u) << c.name;
+        if (c.foreign) {
+            EXPECT_EQ(readFile("b.dm.undo"), c.foreign) << c.name;
+        }
+    }
+    // With an undo file of its own, nothing to tell.
+    writeFile("d.dm", "");
+    const Storage storage(base());
+    ASSERT_TRUE(storage.AppendBookRecord(at("d.dm"), added));
+    EXPECT_TRUE(storage.TakeNotices().empty());
 }
 
 } // namespace

@@ -56,6 +56,12 @@ public:
     }
     int link(const std::string &from, const std::string &to) override;
     int createUnique(const std::string &prefix, std::string &path) override;
+    /// Passed through uncounted and never failed, as the clock and the links are no file call.
+    std::int64_t fileClock() override { return m_real.fileClock(); }
+    int resolveLinks(const std::string &path, std::string &resolved) override
+    {
+        return m_real.resolveLinks(path, resolved);
+    }
 
 private:
     // 0 when this call goes through, else the negative errno it fails with.

@@ -9,6 +9,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <unistd.h>
+#include <sys/file.h>
+#include <fcntl.h>
 
 namespace phonebook::test {
 namespace {
@@ -300,6 +303,37 @@ TEST_F(AddPageTest, EnterInTheIcqFieldStaysWhileTheButtonIsLocked)
     edit("Edit8")->setFocus();
     pressEnter(edit("Edit8"));
     EXPECT_EQ(QApplication::focusWidget(), edit("Edit8"));
+}
+
+// A book another copy holds locked is another program's write, not the settings' fault; a
+// book beside which no undo file can be made is written, and the user told once.
+TEST_F(AddPageTest, ALockedBookAndAnUnprotectedOneSayWhatIsTheMatter)
+{
+    startWithBook();
+    fill({"Иванов", "", "", "1"});
+    {
+        const int holder = ::open(data("home.dm").toLocal8Bit().constData(), O_RDWR);
+        ASSERT_GE(holder, 0);
+        ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+        form->Button1Click();
+        ::close(holder);
+    }
+    EXPECT_EQ(warnings(), QStringList{texts::kBookBusy});
+    EXPECT_EQ(book().size(), 0);
+    finishAnimation();
+
+    writeFile(data("home.dm.undo"), "my own notes");
+    for (int i = 0; i < 2; ++i) {
+        desk.clear();
+        form->Button1Click();
+        QApplication::processEvents();
+        EXPECT_EQ(warnings(), i == 0 ? QStringList{texts::kWritesUnprotected.arg(data("home.dm"))}
+                                     : QStringList{})
+            << "write " << i;
+        finishAnimation();
+    }
+    EXPECT_EQ(book().size(), 2 * 546);
+    EXPECT_EQ(readFile(data("home.dm.undo")), "my own notes");
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <unistd.h>
+#include <sys/file.h>
+#include <fcntl.h>
 
 namespace phonebook::test {
 namespace {
@@ -277,6 +280,21 @@ TEST_F(EditPageTest, PhoneAndIcqFieldsFilterAndEnterMovesOn)
     edit("Edit15")->setFocus();
     pressEnter(edit("Edit15"));
     EXPECT_EQ(QApplication::focusWidget(), w<QWidget>("Button8"));
+}
+
+TEST_F(EditPageTest, SavingIntoABookAnotherCopyHoldsSaysAnotherProgramIsWritingIt)
+{
+    startWithBook({kIvanov1});
+    find("Иванов");
+    edit("Edit13")->setText("777");
+    const int holder = ::open(data("home.dm").toLocal8Bit().constData(), O_RDWR);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    QTest::mouseClick(w<QPushButton>("Button8"), Qt::LeftButton);
+    ::close(holder);
+    EXPECT_EQ(warnings(), QStringList{texts::kBookBusy});
+    EXPECT_EQ(book(), bookWith(-1, {}));
+    EXPECT_EQ(edit("Edit13")->text(), "777");
 }
 
 } // namespace

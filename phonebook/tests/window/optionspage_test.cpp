@@ -11,6 +11,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace phonebook::test {
 namespace {
 
@@ -299,6 +302,22 @@ TEST_F(OptionsPageTest, RefreshWithNoBooksLeavesTheListEmpty)
     writeFile(data("notes.txt"), "x");
     form->Button5Click();
     EXPECT_EQ(list()->count(), 0);
+}
+
+// «Друзья.dm» named in Windows-1251 is the book «Друзья»: creating it again makes no UTF-8
+// twin that would hide it.
+TEST_F(OptionsPageTest, CreatingABookNamedLikeAWindows1251OneIsCreatingThatBook)
+{
+    const std::string cp1251Path = data().toStdString() + "\xC4\xF0\xF3\xE7\xFC\xFF.dm";
+    const int fd = ::open(cp1251Path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    open();
+    desk.clear();
+    edit("Edit6")->setText("Друзья");
+    press("Button2");
+    EXPECT_EQ(warnings(), QStringList{texts::kBookExists});
+    EXPECT_FALSE(QFile::exists(data("Друзья.dm")));
 }
 
 } // namespace
