@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 class QFileSystemWatcher;
 class QLineEdit;
@@ -121,6 +123,8 @@ private:
 
     void addMemo1Line(const QString &line);
     void clearMemo1();
+    /// The lines in place of what the memo held, given up as they are copied.
+    void showMemo1Lines(std::vector<std::string> &lines);
 
     void paintMenuItem(QRadioButton *item, bool selected);
     void resetEditPage();
