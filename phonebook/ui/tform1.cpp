@@ -3,9 +3,11 @@
 #include "desktop/desktop.h"
 #include "desktop/widgets/accessible.h"
 #include "desktop/widgets/linklabel.h"
+#include "desktop/widgets/placement.h"
 #include "desktop/widgets/timers.h"
 #include "ui/fonts.h"
 #include "ui/keys.h"
+#include "ui/maximise.h"
 #include "ui/resources.h"
 #include "ui/texts.h"
 #include "ui/tform2.h"
@@ -236,6 +238,24 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    // A fixed single border: restored, the window keeps one size, and the window manager
+    // offers no resizing and no maximise button; maximised, it takes the screen's size.
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    } else if (!(windowState() & Qt::WindowMinimized)) {
+        setFixedSize(restoredSize(this));
+        // Centred when restored; the manager may put back where it first placed the frame.
+        if (isVisible())
+            desktop::widgets::centreOnScreen(this);
+    }
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

@@ -13,6 +13,7 @@
 #include <QtMath>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -145,6 +146,10 @@ void TForm2::applyColourKey()
 void TForm2::showEvent(QShowEvent *event)
 {
     applyColourKey();
+    // Transient for the main window, so that the window manager keeps it above that window,
+    // also above a maximised one the user clicks into meanwhile.
+    if (QWindow *own = windowHandle())
+        own->setTransientParent(m_form1.windowHandle());
     QWidget::showEvent(event);
     desktop::widgets::centreOnScreen(this);
 }
