@@ -124,6 +124,13 @@ TForm1::TForm1(desktop::Desktop &desktop, FileApi &files, QWidget *parent)
     connect(m_timer3, &QTimer::timeout, this, &TForm1::Timer3Timer);
     connect(m_timer4, &QTimer::timeout, this, &TForm1::Timer4Timer);
     connect(m_timer5, &QTimer::timeout, this, &TForm1::Timer5Timer);
+    // The watches follow the folders they were set on, not the path: a rename of the base
+    // folder or of any folder above it escapes them. While a book button is open, the path
+    // is checked this often, which costs a stat.
+    m_pathCheck = new QTimer(this);
+    m_pathCheck->setObjectName(QStringLiteral("PathCheck"));
+    m_pathCheck->setInterval(50);
+    connect(m_pathCheck, &QTimer::timeout, this, &TForm1::Timer5Timer);
 
     m_watcher = new QFileSystemWatcher(this);
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] {
@@ -335,6 +342,7 @@ void TForm1::FormCreate()
 
     watchDataFolder();
     arm(m_timer5);
+    arm(m_pathCheck);
 }
 
 void TForm1::Timer1Timer()
@@ -410,6 +418,12 @@ void TForm1::Timer5Timer()
         for (QPushButton *button : {m_ui->Button1, m_ui->Button6, m_ui->Button7, m_ui->Button8,
                                     m_ui->Button9, m_ui->Button10})
             button->setEnabled(false);
+        // The path may name other folders by now: the watches are set on what it names.
+        watchDataFolder();
+        // Nothing is left to lock until a button is opened again, which arms the poll.
+        desktop::widgets::disarm(m_timer5);
+        desktop::widgets::disarm(m_pathCheck);
+        return;
     }
     // With the data folder watched, the next change of it arms the poll again.
     if (m_watching)
@@ -419,17 +433,15 @@ void TForm1::Timer5Timer()
 void TForm1::watchDataFolder()
 {
     const QString data = qs(m_storage->DataFolder());
-    QStringList watched = m_watcher->directories();
-    if (!watched.contains(m_baseFolder))
-        m_watcher->addPath(m_baseFolder);
-    // A watch follows the folder it was set on, also after it is moved away, and "Data" may
-    // name another folder by now: the watch is set anew on whatever the name gives.
-    if (watched.contains(data))
-        m_watcher->removePath(data);
+    // A watch follows the folder it was set on, also after it is moved away, and the names
+    // may give other folders by now: the watches are set anew on whatever they give.
+    if (const QStringList old = m_watcher->directories(); !old.isEmpty())
+        m_watcher->removePaths(old);
+    m_watcher->addPath(m_baseFolder);
     const bool dataIsFolder = QFileInfo(data).isDir();
     if (dataIsFolder)
         m_watcher->addPath(data);
-    watched = m_watcher->directories();
+    const QStringList watched = m_watcher->directories();
     m_watching = watched.contains(m_baseFolder) && (!dataIsFolder || watched.contains(data));
 }
 
@@ -439,6 +451,7 @@ void TForm1::enableBookButtons(std::initializer_list<QPushButton *> buttons)
         button->setEnabled(true);
     // The poll takes them back at once if "Config.cfg" is missing.
     arm(m_timer5);
+    arm(m_pathCheck);
 }
 
 void TForm1::reportStaleUndo(const StaleUndo &stale)

@@ -161,6 +161,7 @@ private:
     QTimer *m_timer3;
     QTimer *m_timer4;
     QTimer *m_timer5;
+    QTimer *m_pathCheck;
     QFileSystemWatcher *m_watcher;
     std::array<QRadioButton *, 6> m_menu{};
     std::array<QGroupBox *, 6> m_pages{};
