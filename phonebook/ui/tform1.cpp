@@ -216,6 +216,7 @@ void TForm1::connectControls()
     installKeyFilter(m_ui->Edit13, &TForm1::Edit13KeyPress);
     installKeyFilter(m_ui->Edit15, &TForm1::Edit15KeyPress);
     installKeyFilter(m_ui->Edit6, &TForm1::Edit6KeyPress);
+    m_ui->ListBox1->installEventFilter(this);
 
     // Every text goes into single-byte Windows-1251 fields.
     for (QLineEdit *edit : findChildren<QLineEdit *>())
@@ -232,6 +233,8 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
+    if (watched == m_ui->ListBox1)
+        return chooseHighlightedBook(static_cast<QKeyEvent *>(event));
     for (const auto &[edit, filter] : m_keyFilters) {
         if (edit != watched)
             continue;
@@ -309,6 +312,7 @@ void TForm1::FormCreate()
     m_storage.emplace(std8(m_baseFolder), m_files);
     m_storage->SetStaleUndoHandler([this](const StaleUndo &stale) { reportStaleUndo(stale); });
     m_ui->ListBox1->clear();
+    showBookInUse({});
 
     // A failing icon or sound is reported, and start-up goes on: the list and the
     // configuration matter more to the user than either.
@@ -338,7 +342,7 @@ void TForm1::FormCreate()
 
     fillBookList();
     if (readConfig())
-        m_ui->Label9->setText(qs(m_config.BookName));
+        showBookInUse(qs(m_config.BookName));
 
     watchDataFolder();
     arm(m_timer5);

@@ -16,6 +16,7 @@
 #include <vector>
 
 class QFileSystemWatcher;
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 class QProgressBar;
@@ -140,6 +141,9 @@ private:
     static void showRecord(const RecordFields &fields, const TBookRecord &record);
     static TBookRecord recordIn(const RecordFields &fields);
     void fillBookList();
+    /// Label9 and its accessible name; hidden while no book is in use.
+    void showBookInUse(const QString &name);
+    bool chooseHighlightedBook(QKeyEvent *event);
 
     std::unique_ptr<Ui::TForm1> m_ui;
     desktop::Desktop &m_desktop;

@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QKeyEvent>
+#include <QListWidget>
 #include <QListWidgetItem>
 #include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>
@@ -407,6 +409,39 @@ void TForm1::fillBookList()
     }
 }
 
+void TForm1::showBookInUse(const QString &name)
+{
+    m_ui->Label9->setText(name);
+    m_ui->Label9->setAccessibleName(texts::kBookInUseName.arg(name));
+    // Empty, it shows nothing and a screen reader would take a name for it from around it.
+    m_ui->Label9->setVisible(!name.isEmpty());
+}
+
+bool TForm1::chooseHighlightedBook(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        break;
+    default:
+        return false;
+    }
+    // The list moves its highlight, and the book it lands on is chosen as a click chooses
+    // it, also where the highlight stays (the one book, Home on the first). Tab alone only
+    // highlights: "Удалить" deletes the chosen book without asking.
+    QListWidget *list = m_ui->ListBox1;
+    static_cast<QObject *>(list)->event(event);
+    if (QListWidgetItem *item = list->currentItem(); item && !item->isSelected())
+        list->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
+    return true;
+}
+
 void TForm1::Label10Click()
 {
     m_ui->ListBox1->show();
@@ -477,7 +512,7 @@ void TForm1::Button3Click()
         // A configuration left behind would go on naming the deleted book.
         if (!dropped && dropped.error().system != std::errc::no_such_file_or_directory)
             warn(texts::kCannotDeleteConfig.arg(texts::storageFailureClause(dropped.error())));
-        m_ui->Label9->clear();
+        showBookInUse({});
     }
     delete item;
     m_ui->ListBox1->clearSelection();
@@ -506,11 +541,11 @@ void TForm1::Button4Click()
         // A failure after the new file took the old one's place leaves the new choice in
         // force; the page shows whatever the file now says.
         if (readConfig())
-            m_ui->Label9->setText(qs(m_config.BookName));
+            showBookInUse(qs(m_config.BookName));
         return;
     }
     m_config = config.value();
-    m_ui->Label9->setText(qs(m_config.BookName));
+    showBookInUse(qs(m_config.BookName));
     m_ui->ListBox1->hide();
     m_ui->Button3->hide();
     m_ui->Button4->hide();
