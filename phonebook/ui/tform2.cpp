@@ -23,7 +23,8 @@
 namespace phonebook {
 
 TForm2::TForm2(TForm1 &form1)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_ui(std::make_unique<Ui::TForm2>()),
+    // A dialog's type, as X11 marks only dialogs and their kin transient for their parent.
+    : QWidget(nullptr, Qt::Dialog | Qt::FramelessWindowHint), m_ui(std::make_unique<Ui::TForm2>()),
       m_form1(form1)
 {
     desktop::widgets::reportAsWindow(this);

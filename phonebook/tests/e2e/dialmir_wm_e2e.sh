@@ -184,17 +184,26 @@ one_run() { # <scale> <wm|nowm>
     e2e_shot "$main" "Dialmir-restored-scale$SCALE"
   fi
 
-  # "Выход" by the keyboard from "Добавить", then a click into the main window, on the menu
-  # right of its items, and "Найти" by the keyboard: the confirmation stays in front of it.
+  # "Выход" by the keyboard from "Добавить", then "Найти" clicked in the main window, which the
+  # manager raises: the confirmation stays in front of it. Where the pages scroll (they do
+  # not fit the window), "Найти" is chosen by the keyboard after a click on the menu right of
+  # its items.
   click_at "$main" 100 108
   xdotool key Down Down Down Down Down
   confirm=$(await_window "$CONFIRM") || exit 1
   wait_until 5 centred "$confirm" || e2e_fail "the confirmation is not centred: $(geometry "$confirm")"
-  click_at "$main" 348 250
-  xdotool key Up Up Up Up
+  read -r x y w h < <(geometry "$main")
+  if awk -v w="$w" -v h="$h" -v s="$SCALE" 'BEGIN {exit !(w / s >= 1018 && h / s >= 737)}'; then
+    click_at "$main" 100 212
+  else
+    click_at "$main" 348 250
+    xdotool key Up Up Up Up
+  fi
   if [ "$2" = wm ]; then
     wait_until 5 sh -c "xprop -root _NET_ACTIVE_WINDOW | grep -q $(printf '0x%x' "$main")" ||
       e2e_fail "the click did not make the main window active"
+    # Many managers raise a window clicked into; openbox leaves that to its bindings.
+    xdotool windowraise "$main"
     holds_for 1 above "$confirm" "$main" || e2e_fail "the confirmation went below the main window"
     e2e_shot "$confirm" "Dialmir-confirm-scale$SCALE"
   fi
