@@ -76,13 +76,18 @@ TForm1::TForm1(desktop::Desktop &desktop, FileApi &files, QWidget *parent)
     m_ui->Memo2->setPlainText(texts::kHelpLines.join(QLatin1Char('\n')));
     m_ui->Label12->setText(resources::kContactEmail);
     m_ui->Label13->setText(resources::kWebAddress);
-    // Found by trying sizes on the first window; every later one is made alike.
+    // Found from the fonts' metrics on the first window; every later one is made alike.
     static const QString fitted = [this] {
         QString rules = fittedMemoRule(
             m_ui->Memo2, texts::kHelpLines,
             {QStringLiteral("Nimbus Roman"), QStringLiteral("DejaVu Serif Condensed")});
-        for (QWidget *control : findChildren<QWidget *>())
-            rules += fittedCaptionRule(control);
+        const Ui::TForm1 &ui = *m_ui;
+        rules += fittedCaptionRules(findChildren<QWidget *>(),
+                                    {{ui.RadioButton1, ui.RadioButton2, ui.RadioButton3,
+                                      ui.RadioButton4, ui.RadioButton5, ui.RadioButton6},
+                                     {ui.RadioButton7, ui.RadioButton8, ui.RadioButton9,
+                                      ui.RadioButton10, ui.RadioButton11},
+                                     {ui.Button7, ui.Button9, ui.Button10}});
         return rules;
     }();
     setStyleSheet(styleSheet() + fitted);

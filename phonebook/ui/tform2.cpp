@@ -29,13 +29,8 @@ TForm2::TForm2(TForm1 &form1)
 {
     desktop::widgets::reportAsWindow(this);
     m_ui->setupUi(this);
-    // Tried on the first confirmation; every later one is made alike.
-    static const QString fitted = [this] {
-        QString rules;
-        for (QWidget *control : findChildren<QWidget *>())
-            rules += fittedCaptionRule(control);
-        return rules;
-    }();
+    // Found on the first confirmation; every later one is made alike.
+    static const QString fitted = fittedCaptionRules(findChildren<QWidget *>());
     m_keyedStyle = styleSheet() + fitted;
     setStyleSheet(m_keyedStyle);
     setAttribute(Qt::WA_StyledBackground);
