@@ -134,7 +134,7 @@ TForm1::TForm1(desktop::Desktop &desktop, FileApi &files, QWidget *parent)
     // is checked this often, which costs a stat.
     m_pathCheck = new QTimer(this);
     m_pathCheck->setObjectName(QStringLiteral("PathCheck"));
-    m_pathCheck->setInterval(50);
+    m_pathCheck->setInterval(80);
     connect(m_pathCheck, &QTimer::timeout, this, &TForm1::Timer5Timer);
 
     m_watcher = new QFileSystemWatcher(this);
