@@ -1,6 +1,8 @@
 // A click on "Поиск" over a book of 1,000,000 records (546 MB, in the page cache) that finds
-// ten of them, timed until the result lines are painted, beside a plain sequential read of
-// the same file in the same run. The ratio of the medians is printed at the end.
+// ten of them, and one that finds all of them, each timed until the result lines are painted,
+// beside a plain sequential read of the same file in the same run. The ratios of the medians
+// are printed at the end, and for the million hits the growth of the peak resident memory
+// against the size of the result text in UTF-8.
 
 #include "desktop/fakedesktop.h"
 #include "model/records.h"
@@ -22,6 +24,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +39,29 @@ constexpr int kRecords = 1000000;
 constexpr int kMatches = 10;
 constexpr int kRepetitions = 7;
 const char *const kWanted = "Искомая";
+// Every record's patronymic.
+const char *const kEveryone = "Отчество";
+
+// Resident and peak resident memory of this process, in bytes.
+std::int64_t statusBytes(const char *key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word) {
+        if (word == key) {
+            std::int64_t kib = 0;
+            status >> kib;
+            return kib * 1024;
+        }
+    }
+    return 0;
+}
+
+// From here on the peak counts from the memory resident now.
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 class BenchFolder {
 public:
@@ -82,7 +108,13 @@ void PlainSequentialRead(benchmark::State &state)
     bench::measurePlainRead(state, folder().bookPath(), std::int64_t{kRecords} * kBookRecordSize);
 }
 
-void SearchClickToResultShown(benchmark::State &state)
+struct Case {
+    const char *radio;
+    const char *value;
+    int hits;
+};
+
+void searchClick(benchmark::State &state, const Case &wanted)
 {
     QDir::setCurrent(QString::fromStdString(folder().base()));
     desktop::FakeDesktop desk;
@@ -91,23 +123,52 @@ void SearchClickToResultShown(benchmark::State &state)
     form.show();
     form.findChild<QRadioButton *>(QStringLiteral("RadioButton2"))->setChecked(true);
     form.Timer1Timer();
-    form.findChild<QRadioButton *>(QStringLiteral("RadioButton7"))->setChecked(true);
-    form.findChild<QLineEdit *>(QStringLiteral("Edit7"))->setText(QString::fromUtf8(kWanted));
+    form.findChild<QRadioButton *>(QString::fromLatin1(wanted.radio))->setChecked(true);
+    form.findChild<QLineEdit *>(QStringLiteral("Edit7"))->setText(QString::fromUtf8(wanted.value));
     auto *search = form.findChild<QPushButton *>(QStringLiteral("Button6"));
     auto *memo = form.findChild<QPlainTextEdit *>(QStringLiteral("Memo1"));
     desk.clear(); // the start-up boxes about the missing icon and sound
     bench::plainRead(folder().bookPath());
+    std::int64_t growth = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        memo->clear();
+        QApplication::processEvents();
+        const std::int64_t before = statusBytes("VmRSS:");
+        resetPeak();
+        state.ResumeTiming();
         QTest::mouseClick(search, Qt::LeftButton);
         memo->viewport()->repaint();
+        state.PauseTiming();
+        growth = std::max(growth, statusBytes("VmHWM:") - before);
+        state.ResumeTiming();
     }
-    if (form.memo1Lines().size() != kMatches || !desk.boxes.isEmpty())
-        state.SkipWithError("the search did not show the ten records");
+    const QString shown = memo->toPlainText();
+    if (shown.count(QLatin1Char('\n')) + 1 != wanted.hits || !desk.boxes.isEmpty())
+        state.SkipWithError("the search did not show the records wanted");
+    const double textBytes = double(shown.toUtf8().size());
+    state.counters["text_MB"] = textBytes / 1e6;
+    state.counters["peak_growth_MB"] = double(growth) / 1e6;
+    state.counters["growth_per_text"] = double(growth) / textBytes;
     state.SetBytesProcessed(state.iterations() * std::int64_t{kRecords} * kBookRecordSize);
+}
+
+void SearchClickToResultShown(benchmark::State &state)
+{
+    searchClick(state, {"RadioButton7", kWanted, kMatches});
+}
+
+void SearchMillionHitsToResultShown(benchmark::State &state)
+{
+    searchClick(state, {"RadioButton9", kEveryone, kRecords});
 }
 
 BENCHMARK(PlainSequentialRead)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(SearchClickToResultShown)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(SearchMillionHitsToResultShown)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->Iterations(1);
 
 } // namespace
 } // namespace phonebook
@@ -121,10 +182,12 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto &m = reporter.medians;
     const auto plain = m.find("PlainSequentialRead");
-    const auto click = m.find("SearchClickToResultShown");
-    if (plain != m.end() && click != m.end() && plain->second > 0)
-        std::printf("SearchClickToResultShown / PlainSequentialRead (medians): %.2fx\n",
-                    click->second / plain->second);
+    for (const char *name : {"SearchClickToResultShown", "SearchMillionHitsToResultShown"}) {
+        const auto click = m.find(name);
+        if (plain != m.end() && click != m.end() && plain->second > 0)
+            std::printf("%s / PlainSequentialRead (medians): %.2fx\n", name,
+                        click->second / plain->second);
+    }
     benchmark::Shutdown();
     return 0;
 }

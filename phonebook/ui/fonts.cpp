@@ -4,7 +4,6 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
-#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace phonebook {
 namespace {
@@ -45,47 +45,53 @@ QRect textArea(const QWidget *control)
     return control->contentsRect();
 }
 
-// The ink of the caption, not the face's line box, must lie within the control: the stand-in
-// faces reserve far more room above and below their letters than they use.
+// The style centres the face's line box in the caption's area and clips the caption to the
+// area: the ink of the caption must lie within it. The line starts at the area's left, or in
+// its middle on a push button. Judged from the metrics alone, so that no start of the program
+// draws anything to find the sizes; the look test holds them against the drawing.
 bool captionFits(const QWidget *control, const QFont &font)
 {
     const QString text = captionOf(control);
     const QFontMetricsF metrics(font);
     const QRect area = textArea(control);
     const QRectF ink = metrics.tightBoundingRect(text);
+    const qreal advance = metrics.horizontalAdvance(text);
     const qreal baseline = area.top() + (area.height() - metrics.height()) / 2 + metrics.ascent();
+    const qreal start = qobject_cast<const QPushButton *>(control)
+                            ? area.left() + (area.width() - advance) / 2
+                            : area.left();
     // The style clips the caption to its area. Anti-aliasing spreads the ink a pixel beyond
-    // its outline.
+    // its outline, and hinting may move it by one more.
     const QRect within = area.intersected(control->rect());
-    constexpr qreal kSlack = 1;
-    return metrics.horizontalAdvance(text) <= area.width() &&
+    constexpr qreal kSlack = 2;
+    // A radio button's caption whose line box overflows its area is cut at the area's edge.
+    const bool lineFits =
+        !qobject_cast<const QRadioButton *>(control) || metrics.height() <= area.height();
+    return lineFits && advance <= area.width() &&
+           start + ink.right() <= within.right() + 1 - kSlack &&
            baseline + ink.top() >= within.top() + kSlack &&
            baseline + ink.bottom() <= within.bottom() + 1 - kSlack;
 }
 
-// Pixels of exactly the caption's colour.
-int inkPixels(QWidget *control)
+// The largest pixel size up to the control's own at which its caption fits; its own where
+// it has no caption or no pixel size.
+int fittedPixelSize(QWidget *control)
 {
-    const QPalette::ColorGroup group = control->isEnabled() ? QPalette::Active : QPalette::Disabled;
-    const QRgb ink = control->palette().color(group, control->foregroundRole()).rgb();
-    const QImage image = control->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        count += int(std::count(line, line + image.width(), ink));
+    control->ensurePolished();
+    QFont font = control->font();
+    const int given = font.pixelSize();
+    if (captionOf(control).isEmpty() || given <= 0 || captionFits(control, font))
+        return given;
+    // A caption that fits at one size fits at every smaller one: halving the range loads
+    // glyphs at a few sizes rather than at every size down from the given one.
+    int fits = kSmallestPixelSize;
+    int fails = given;
+    while (fails - fits > 1) {
+        const int middle = (fits + fails) / 2;
+        font.setPixelSize(middle);
+        (captionFits(control, font) ? fits : fails) = middle;
     }
-    return count;
-}
-
-// What the style really draws: as much ink in the box as in a box larger all round.
-bool drawnWhole(QWidget *control)
-{
-    const QSize size = control->size();
-    const int inBox = inkPixels(control);
-    control->resize(size + QSize(40, 40));
-    const int roomy = inkPixels(control);
-    control->resize(size);
-    return inBox == roomy;
+    return fits;
 }
 
 QString fontDeclaration(const QFont &font, int pixelSize)
@@ -97,19 +103,11 @@ QString fontDeclaration(const QFont &font, int pixelSize)
         .arg(font.family());
 }
 
-// While trying sizes: a style sheet of the control's own, the one thing that takes
-// precedence over the window's. The controls have none otherwise.
-void tryPixelSize(QWidget *control, const QFont &font, int pixelSize)
-{
-    control->setStyleSheet(QStringLiteral("* { %1 }").arg(fontDeclaration(font, pixelSize)));
-}
-
 // The chosen size as a rule for the window's style sheet: the control named through its named
 // ancestors, more specific than any rule of the forms. A style sheet on every control that
 // needs one would make each repolish of the menu slow.
-QString windowRule(QWidget *control, const QFont &font, int pixelSize)
+QString windowRule(const QWidget *control, const QFont &font, int pixelSize)
 {
-    control->setStyleSheet(QString());
     QString selector;
     for (const QWidget *w = control; w; w = w->parentWidget()) {
         if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
@@ -138,46 +136,28 @@ void substituteFonts()
     (void)done;
 }
 
-QString fittedCaptionRule(QWidget *control)
+QString fittedCaptionRules(const QList<QWidget *> &controls, const QList<QList<QWidget *>> &groups)
 {
-    control->ensurePolished();
-    const QString caption = captionOf(control);
-    if (caption.isEmpty())
-        return {};
-    QFont font = control->font();
-    const int given = font.pixelSize();
-    if (given <= 0)
-        return {};
-    // Every main window is made alike, so the drawing is tried once per control and caption.
-    static QHash<QString, int> chosen;
-    const QString key = QStringLiteral("%1|%2|%3|%4x%5")
-                            .arg(control->objectName(), caption, font.toString())
-                            .arg(control->width())
-                            .arg(control->height());
-    auto known = chosen.constFind(key);
-    if (known == chosen.constEnd()) {
-        int size = given;
-        if (!captionFits(control, font) || !drawnWhole(control)) {
-            // The metrics give a first size; the drawing has the last word.
-            while (size > kSmallestPixelSize) {
-                font.setPixelSize(--size);
-                if (captionFits(control, font))
-                    break;
-            }
-            tryPixelSize(control, font, size);
-            while (size > kSmallestPixelSize && !drawnWhole(control))
-                tryPixelSize(control, font, --size);
-            // The metrics err on the safe side: as close to the given size as the drawing allows.
-            while (size + 1 < given) {
-                tryPixelSize(control, font, size + 1);
-                if (!drawnWhole(control))
-                    break;
-                ++size;
-            }
+    QHash<QWidget *, int> sizes;
+    for (QWidget *control : controls)
+        sizes.insert(control, fittedPixelSize(control));
+    // Side by side, a group reads as one: each of its members at the size all of them fit.
+    for (const QList<QWidget *> &group : groups) {
+        int common = std::numeric_limits<int>::max();
+        for (QWidget *control : group)
+            common = std::min(common, sizes.value(control, fittedPixelSize(control)));
+        for (QWidget *control : group) {
+            if (control->font().pixelSize() > 0)
+                sizes.insert(control, common);
         }
-        known = chosen.insert(key, size);
     }
-    return *known == given ? QString() : windowRule(control, font, *known);
+    QString rules;
+    for (QWidget *control : controls) {
+        const int size = sizes.value(control);
+        if (size != control->font().pixelSize())
+            rules += windowRule(control, control->font(), size);
+    }
+    return rules;
 }
 
 QString fittedMemoRule(QPlainTextEdit *memo, const QStringList &lines,

@@ -198,6 +198,7 @@ inline QString soundFailureClause(desktop::SoundFailure failure, const QString &
 // and of the last one, which stands for the whole record.
 inline const QString kFieldBarName = QStringLiteral("%1: ход записи");
 inline const QString kRecordBarName = QStringLiteral("Вся запись: ход записи");
+inline const QString kBookInUseName = QStringLiteral("Книга в работе: %1");
 
 // The help page, line by line; the blanks at some line ends belong to the text.
 inline const QStringList kHelpLines = {

@@ -3,9 +3,11 @@
 #include "desktop/desktop.h"
 #include "desktop/widgets/accessible.h"
 #include "desktop/widgets/linklabel.h"
+#include "desktop/widgets/placement.h"
 #include "desktop/widgets/timers.h"
 #include "ui/fonts.h"
 #include "ui/keys.h"
+#include "ui/maximise.h"
 #include "ui/resources.h"
 #include "ui/texts.h"
 #include "ui/tform2.h"
@@ -74,13 +76,18 @@ TForm1::TForm1(desktop::Desktop &desktop, FileApi &files, QWidget *parent)
     m_ui->Memo2->setPlainText(texts::kHelpLines.join(QLatin1Char('\n')));
     m_ui->Label12->setText(resources::kContactEmail);
     m_ui->Label13->setText(resources::kWebAddress);
-    // Found by trying sizes on the first window; every later one is made alike.
+    // Found from the fonts' metrics on the first window; every later one is made alike.
     static const QString fitted = [this] {
         QString rules = fittedMemoRule(
             m_ui->Memo2, texts::kHelpLines,
             {QStringLiteral("Nimbus Roman"), QStringLiteral("DejaVu Serif Condensed")});
-        for (QWidget *control : findChildren<QWidget *>())
-            rules += fittedCaptionRule(control);
+        const Ui::TForm1 &ui = *m_ui;
+        rules += fittedCaptionRules(findChildren<QWidget *>(),
+                                    {{ui.RadioButton1, ui.RadioButton2, ui.RadioButton3,
+                                      ui.RadioButton4, ui.RadioButton5, ui.RadioButton6},
+                                     {ui.RadioButton7, ui.RadioButton8, ui.RadioButton9,
+                                      ui.RadioButton10, ui.RadioButton11},
+                                     {ui.Button7, ui.Button9, ui.Button10}});
         return rules;
     }();
     setStyleSheet(styleSheet() + fitted);
@@ -122,6 +129,13 @@ TForm1::TForm1(desktop::Desktop &desktop, FileApi &files, QWidget *parent)
     connect(m_timer3, &QTimer::timeout, this, &TForm1::Timer3Timer);
     connect(m_timer4, &QTimer::timeout, this, &TForm1::Timer4Timer);
     connect(m_timer5, &QTimer::timeout, this, &TForm1::Timer5Timer);
+    // The watches follow the folders they were set on, not the path: a rename of the base
+    // folder or of any folder above it escapes them. While a book button is open, the path
+    // is checked this often, which costs a stat.
+    m_pathCheck = new QTimer(this);
+    m_pathCheck->setObjectName(QStringLiteral("PathCheck"));
+    m_pathCheck->setInterval(80);
+    connect(m_pathCheck, &QTimer::timeout, this, &TForm1::Timer5Timer);
 
     m_watcher = new QFileSystemWatcher(this);
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] {
@@ -207,6 +221,7 @@ void TForm1::connectControls()
     installKeyFilter(m_ui->Edit13, &TForm1::Edit13KeyPress);
     installKeyFilter(m_ui->Edit15, &TForm1::Edit15KeyPress);
     installKeyFilter(m_ui->Edit6, &TForm1::Edit6KeyPress);
+    m_ui->ListBox1->installEventFilter(this);
 
     // Every text goes into single-byte Windows-1251 fields.
     for (QLineEdit *edit : findChildren<QLineEdit *>())
@@ -223,6 +238,8 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
+    if (watched == m_ui->ListBox1)
+        return chooseHighlightedBook(static_cast<QKeyEvent *>(event));
     for (const auto &[edit, filter] : m_keyFilters) {
         if (edit != watched)
             continue;
@@ -236,6 +253,24 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    // A fixed single border: restored, the window keeps one size, and the window manager
+    // offers no resizing and no maximise button; maximised, it takes the screen's size.
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    } else if (!(windowState() & Qt::WindowMinimized)) {
+        setFixedSize(restoredSize(this));
+        // Centred when restored; the manager may put back where it first placed the frame.
+        if (isVisible())
+            desktop::widgets::centreOnScreen(this);
+    }
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -286,6 +321,7 @@ void TForm1::FormCreate()
     m_baseFolder = QDir::currentPath();
     m_storage.emplace(std8(m_baseFolder), m_files);
     m_ui->ListBox1->clear();
+    showBookInUse({});
 
     // A failing icon or sound is reported, and start-up goes on: the list and the
     // configuration matter more to the user than either.
@@ -315,10 +351,11 @@ void TForm1::FormCreate()
 
     fillBookList();
     if (readConfig())
-        m_ui->Label9->setText(qs(m_config.BookName));
+        showBookInUse(qs(m_config.BookName));
 
     watchDataFolder();
     arm(m_timer5);
+    arm(m_pathCheck);
 }
 
 void TForm1::Timer1Timer()
@@ -394,6 +431,12 @@ void TForm1::Timer5Timer()
         for (QPushButton *button : {m_ui->Button1, m_ui->Button6, m_ui->Button7, m_ui->Button8,
                                     m_ui->Button9, m_ui->Button10})
             button->setEnabled(false);
+        // The path may name other folders by now: the watches are set on what it names.
+        watchDataFolder();
+        // Nothing is left to lock until a button is opened again, which arms the poll.
+        desktop::widgets::disarm(m_timer5);
+        desktop::widgets::disarm(m_pathCheck);
+        return;
     }
     // With the data folder watched, the next change of it arms the poll again.
     if (m_watching)
@@ -403,17 +446,15 @@ void TForm1::Timer5Timer()
 void TForm1::watchDataFolder()
 {
     const QString data = qs(m_storage->DataFolder());
-    QStringList watched = m_watcher->directories();
-    if (!watched.contains(m_baseFolder))
-        m_watcher->addPath(m_baseFolder);
-    // A watch follows the folder it was set on, also after it is moved away, and "Data" may
-    // name another folder by now: the watch is set anew on whatever the name gives.
-    if (watched.contains(data))
-        m_watcher->removePath(data);
+    // A watch follows the folder it was set on, also after it is moved away, and the names
+    // may give other folders by now: the watches are set anew on whatever they give.
+    if (const QStringList old = m_watcher->directories(); !old.isEmpty())
+        m_watcher->removePaths(old);
+    m_watcher->addPath(m_baseFolder);
     const bool dataIsFolder = QFileInfo(data).isDir();
     if (dataIsFolder)
         m_watcher->addPath(data);
-    watched = m_watcher->directories();
+    const QStringList watched = m_watcher->directories();
     m_watching = watched.contains(m_baseFolder) && (!dataIsFolder || watched.contains(data));
 }
 
@@ -423,6 +464,7 @@ void TForm1::enableBookButtons(std::initializer_list<QPushButton *> buttons)
         button->setEnabled(true);
     // The poll takes them back at once if "Config.cfg" is missing.
     arm(m_timer5);
+    arm(m_pathCheck);
 }
 
 void TForm1::tellNotices()

@@ -12,8 +12,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 class QFileSystemWatcher;
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 class QProgressBar;
@@ -45,43 +48,43 @@ public:
     ~TForm1() override;
 
     // Start-up, page switching, configuration poll, links.
-    void FormCreate();
-    void Timer1Timer();
-    void Timer5Timer();
-    void Label12Click();
-    void Label13Click();
+    void FormCreate();   // start-up of the main window
+    void Timer1Timer();  // page switching by the menu's selected item
+    void Timer5Timer();  // configuration poll: locks the book buttons without "Config.cfg"
+    void Label12Click(); // the contact e-mail address on "Справка"
+    void Label13Click(); // the web address on "Справка"
 
     // The add page.
-    void Button1Click();
-    void Timer2Timer();
-    bool Edit1KeyPress(QChar key);
-    bool Edit2KeyPress(QChar key);
-    bool Edit3KeyPress(QChar key);
-    bool Edit4KeyPress(QChar key);
-    bool Edit5KeyPress(QChar key);
-    bool Edit8KeyPress(QChar key);
+    void Button1Click();           // "Записать"
+    void Timer2Timer();            // the progress bars of "Записать"
+    bool Edit1KeyPress(QChar key); // "Фамилия"
+    bool Edit2KeyPress(QChar key); // "Имя"
+    bool Edit3KeyPress(QChar key); // "Отчество"
+    bool Edit4KeyPress(QChar key); // "Телефон"
+    bool Edit5KeyPress(QChar key); // "E-mail"
+    bool Edit8KeyPress(QChar key); // "ICQ"
 
     // The search page.
-    void Button6Click();
-    bool Edit7KeyPress(QChar key);
+    void Button6Click();           // "Поиск"
+    bool Edit7KeyPress(QChar key); // the value searched for
 
     // The edit page.
-    void Button7Click();
-    void Button9Click();
-    void Button10Click();
-    void Button8Click();
-    void Timer3Timer();
-    void Timer4Timer();
-    bool Edit13KeyPress(QChar key);
-    bool Edit15KeyPress(QChar key);
+    void Button7Click();            // "Найти" on "Редактирование"
+    void Button9Click();            // "Далее"
+    void Button10Click();           // "Назад"
+    void Button8Click();            // "Сохранить"
+    void Timer3Timer();             // the scan of "Найти" for the first record
+    void Timer4Timer();             // the scan of "Далее" and "Назад"
+    bool Edit13KeyPress(QChar key); // "Телефон" on "Редактирование"
+    bool Edit15KeyPress(QChar key); // "ICQ" on "Редактирование"
 
     // The options page.
-    void Label10Click();
-    void Button5Click();
-    void Button2Click();
-    void Button3Click();
-    void Button4Click();
-    bool Edit6KeyPress(QChar key);
+    void Label10Click();           // "Список"
+    void Button5Click();           // "Обновить"
+    void Button2Click();           // "Создать"
+    void Button3Click();           // "Удалить"
+    void Button4Click();           // "Сохранить настройки"
+    bool Edit6KeyPress(QChar key); // "Название" of a new book
 
     const QString &baseFolder() const { return m_baseFolder; }
     const TConfigRecord &currentConfig() const { return m_config; }
@@ -103,6 +106,7 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -121,6 +125,8 @@ private:
 
     void addMemo1Line(const QString &line);
     void clearMemo1();
+    /// The lines in place of what the memo held, given up as they are copied.
+    void showMemo1Lines(std::vector<std::string> &lines);
 
     void paintMenuItem(QRadioButton *item, bool selected);
     void resetEditPage();
@@ -136,6 +142,9 @@ private:
     static void showRecord(const RecordFields &fields, const TBookRecord &record);
     static TBookRecord recordIn(const RecordFields &fields);
     void fillBookList();
+    /// Label9 and its accessible name; hidden while no book is in use.
+    void showBookInUse(const QString &name);
+    bool chooseHighlightedBook(QKeyEvent *event);
 
     std::unique_ptr<Ui::TForm1> m_ui;
     desktop::Desktop &m_desktop;
@@ -157,6 +166,7 @@ private:
     QTimer *m_timer3;
     QTimer *m_timer4;
     QTimer *m_timer5;
+    QTimer *m_pathCheck;
     QFileSystemWatcher *m_watcher;
     std::array<QRadioButton *, 6> m_menu{};
     std::array<QGroupBox *, 6> m_pages{};

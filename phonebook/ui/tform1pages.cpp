@@ -12,9 +12,18 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QKeyEvent>
+#include <QListWidget>
 #include <QListWidgetItem>
+#include <QAbstractTextDocumentLayout>
+#include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
+
+#include <algorithm>
+#include <utility>
 
 namespace phonebook {
 
@@ -24,6 +33,23 @@ namespace {
 
 // Where a book list entry keeps the file name's own bytes.
 constexpr int kEntryBytesRole = Qt::UserRole + 1;
+
+// The wait cursor over the whole program while the window thread is held up.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { end(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+    void end()
+    {
+        if (std::exchange(m_on, false))
+            QApplication::restoreOverrideCursor();
+    }
+
+private:
+    bool m_on = true;
+};
 
 std::string entryBytes(const QListWidgetItem *item)
 {
@@ -163,6 +189,52 @@ void TForm1::clearMemo1()
     m_memo1Empty = true;
 }
 
+void TForm1::showMemo1Lines(std::vector<std::string> &lines)
+{
+    // A paragraph of the memo costs some microseconds and a hundred bytes: a million of them
+    // hold the window for seconds. A long result is shown as paragraphs of many lines each,
+    // broken by line separators, which look, scroll and copy as lines do.
+    constexpr std::size_t kLinesAlone = 4096;
+    constexpr std::size_t kLinesPerParagraph = 64;
+    const std::size_t perParagraph = lines.size() > kLinesAlone ? kLinesPerParagraph : 1;
+    QPlainTextEdit *memo = m_ui->Memo1;
+    memo->clear();
+    // A read-only memo has nothing to undo, and the undo stack would double the memory.
+    memo->document()->setUndoRedoEnabled(false);
+    QTextCursor cursor(memo->document());
+    cursor.beginEditBlock();
+    // Given in pieces, each line freed once copied: the memory held stays near one copy of
+    // the text.
+    constexpr qsizetype kPiece = 1 << 20;
+    QString piece;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            piece += i % perParagraph == 0 ? QChar(u'\n') : QChar(QChar::LineSeparator);
+        piece += QString::fromUtf8(lines[i].data(), qsizetype(lines[i].size()));
+        std::string().swap(lines[i]);
+        if (piece.size() >= kPiece) {
+            cursor.insertText(piece);
+            piece.clear();
+        }
+    }
+    cursor.insertText(piece);
+    cursor.endEditBlock();
+    if (perParagraph > 1) {
+        // Until a paragraph is laid out the scroll bar counts it as one line.
+        std::size_t left = lines.size();
+        for (QTextBlock block = memo->document()->begin(); block.isValid() && left > 0;
+             block = block.next()) {
+            const std::size_t here = std::min(left, perParagraph);
+            block.setLineCount(int(here));
+            left -= here;
+        }
+        QAbstractTextDocumentLayout *layout = memo->document()->documentLayout();
+        emit layout->documentSizeChanged(layout->documentSize());
+    }
+    std::vector<std::string>().swap(lines);
+    m_memo1Empty = false;
+}
+
 void TForm1::Button6Click()
 {
     const std::array<std::pair<QRadioButton *, SearchField>, 5> modes = {{
@@ -182,25 +254,29 @@ void TForm1::Button6Click()
         return;
     }
     readConfig(); // a failed read leaves the configuration read before
-    // The search runs on this thread, so the cursor is the one sign of it the user gets.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const SearchOutcome found =
+    // The search runs on this thread and takes no event until it is over, so the cursor is
+    // the one sign of it the user gets: shown before, taken back once the lines are painted.
+    BusyCursor busy;
+    SearchOutcome found =
         m_storage->SearchBook(m_config.BookPath, *field, std8(m_ui->Edit7->text()));
     tellNotices();
-    QApplication::restoreOverrideCursor();
     if (!found.opened) {
+        busy.end();
         warn(texts::kBookNotChosen);
         return;
     }
-    clearMemo1();
-    for (const std::string &line : found.lines)
-        addMemo1Line(qs(line));
-    if (found.error) {
-        warn(texts::kBookNotChosen);
-        return;
-    }
-    if (found.lines.empty())
+    const bool none = found.lines.empty();
+    if (none)
+        clearMemo1();
+    else
+        showMemo1Lines(found.lines);
+    if (!found.error && none)
         addMemo1Line(texts::kNothingFound);
+    m_ui->Memo1->viewport()->repaint();
+    busy.end();
+    // The lines found before a read failure stay on view behind the box.
+    if (found.error)
+        warn(texts::kBookNotChosen);
 }
 
 bool TForm1::Edit7KeyPress(QChar key)
@@ -337,6 +413,39 @@ void TForm1::fillBookList()
     }
 }
 
+void TForm1::showBookInUse(const QString &name)
+{
+    m_ui->Label9->setText(name);
+    m_ui->Label9->setAccessibleName(texts::kBookInUseName.arg(name));
+    // Empty, it shows nothing and a screen reader would take a name for it from around it.
+    m_ui->Label9->setVisible(!name.isEmpty());
+}
+
+bool TForm1::chooseHighlightedBook(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        break;
+    default:
+        return false;
+    }
+    // The list moves its highlight, and the book it lands on is chosen as a click chooses
+    // it, also where the highlight stays (the one book, Home on the first). Tab alone only
+    // highlights: "Удалить" deletes the chosen book without asking.
+    QListWidget *list = m_ui->ListBox1;
+    static_cast<QObject *>(list)->event(event);
+    if (QListWidgetItem *item = list->currentItem(); item && !item->isSelected())
+        list->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
+    return true;
+}
+
 void TForm1::Label10Click()
 {
     m_ui->ListBox1->show();
@@ -407,7 +516,7 @@ void TForm1::Button3Click()
         // A configuration left behind would go on naming the deleted book.
         if (!dropped && dropped.error().system != std::errc::no_such_file_or_directory)
             warn(texts::kCannotDeleteConfig.arg(texts::storageFailureClause(dropped.error())));
-        m_ui->Label9->clear();
+        showBookInUse({});
     }
     delete item;
     m_ui->ListBox1->clearSelection();
@@ -436,11 +545,11 @@ void TForm1::Button4Click()
         // A failure after the new file took the old one's place leaves the new choice in
         // force; the page shows whatever the file now says.
         if (readConfig())
-            m_ui->Label9->setText(qs(m_config.BookName));
+            showBookInUse(qs(m_config.BookName));
         return;
     }
     m_config = config.value();
-    m_ui->Label9->setText(qs(m_config.BookName));
+    showBookInUse(qs(m_config.BookName));
     m_ui->ListBox1->hide();
     m_ui->Button3->hide();
     m_ui->Button4->hide();

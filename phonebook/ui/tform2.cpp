@@ -13,6 +13,7 @@
 #include <QtMath>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -22,18 +23,14 @@
 namespace phonebook {
 
 TForm2::TForm2(TForm1 &form1)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_ui(std::make_unique<Ui::TForm2>()),
+    // A dialog's type, as X11 marks only dialogs and their kin transient for their parent.
+    : QWidget(nullptr, Qt::Dialog | Qt::FramelessWindowHint), m_ui(std::make_unique<Ui::TForm2>()),
       m_form1(form1)
 {
     desktop::widgets::reportAsWindow(this);
     m_ui->setupUi(this);
-    // Tried on the first confirmation; every later one is made alike.
-    static const QString fitted = [this] {
-        QString rules;
-        for (QWidget *control : findChildren<QWidget *>())
-            rules += fittedCaptionRule(control);
-        return rules;
-    }();
+    // Found on the first confirmation; every later one is made alike.
+    static const QString fitted = fittedCaptionRules(findChildren<QWidget *>());
     m_keyedStyle = styleSheet() + fitted;
     setStyleSheet(m_keyedStyle);
     setAttribute(Qt::WA_StyledBackground);
@@ -145,6 +142,10 @@ void TForm2::applyColourKey()
 void TForm2::showEvent(QShowEvent *event)
 {
     applyColourKey();
+    // Transient for the main window, so that the window manager keeps it above that window,
+    // also above a maximised one the user clicks into meanwhile.
+    if (QWindow *own = windowHandle())
+        own->setTransientParent(m_form1.windowHandle());
     QWidget::showEvent(event);
     desktop::widgets::centreOnScreen(this);
 }

@@ -5,6 +5,7 @@
 #include "ui/tform2.h"
 
 #include <QAccessible>
+#include <QLabel>
 #include <QProgressBar>
 
 #include <functional>
@@ -98,6 +99,23 @@ TEST_F(AccessibleTest, TheSevenProgressBarsAreNamedByTheirField)
     }
     names.removeDuplicates();
     EXPECT_EQ(names.size(), 7);
+}
+
+TEST_F(AccessibleTest, TheBookInUseIsNamedAsSuchAndAnEmptyLabelIsNotThere)
+{
+    start();
+    auto *label = w<QLabel>("Label9");
+    EXPECT_TRUE(label->isHidden()) << "an empty label would take a name from around it";
+    form.reset();
+
+    makeBook("home.dm", {});
+    chooseBook("home.dm");
+    start();
+    label = w<QLabel>("Label9");
+    EXPECT_FALSE(label->isHidden());
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(label);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->text(QAccessible::Name), "Книга в работе: home.dm");
 }
 
 } // namespace

@@ -320,5 +320,55 @@ TEST_F(OptionsPageTest, CreatingABookNamedLikeAWindows1251OneIsCreatingThatBook)
     EXPECT_FALSE(QFile::exists(data("Друзья.dm")));
 }
 
+// By the keyboard a book is chosen as by a click when a key moves the highlight onto it, or
+// Space is pressed on it; Tab into the list only highlights, so "Удалить" finds nothing chosen.
+TEST_F(OptionsPageTest, AKeyThatMovesTheHighlightOntoABookChoosesItTabAloneDoesNot)
+{
+    struct Case {
+        std::vector<const char *> books;
+        std::vector<Qt::Key> keys;
+        const char *chosen; // nullptr: none
+    };
+    const Case cases[] = {
+        {{"home.dm"}, {}, nullptr},
+        {{"home.dm"}, {Qt::Key_Down}, "home.dm"},
+        {{"home.dm"}, {Qt::Key_Home}, "home.dm"},
+        {{"home.dm"}, {Qt::Key_Up}, "home.dm"},
+        {{"home.dm"}, {Qt::Key_Space}, "home.dm"},
+        {{"home.dm", "work.dm"}, {Qt::Key_End}, "work.dm"},
+        {{"home.dm", "work.dm"}, {Qt::Key_End, Qt::Key_Up}, "home.dm"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.keys.size()) + " keys, " +
+                     testing::PrintToString(c.books.size()) + " books");
+        QDir(data()).removeRecursively();
+        ASSERT_TRUE(QDir(base()).mkdir("Data"));
+        for (const char *book : c.books)
+            makeBook(book, {});
+        open();
+        form->Label10Click();
+        list()->sortItems();
+        list()->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(list()->hasFocus());
+        for (const Qt::Key key : c.keys)
+            QTest::keyClick(list(), key);
+        const QList<QListWidgetItem *> chosen = list()->selectedItems();
+        if (!c.chosen) {
+            EXPECT_TRUE(chosen.isEmpty());
+            press("Button3"); // "Удалить" deletes nothing
+            EXPECT_EQ(warnings(), QStringList{texts::kNothingToDelete});
+            EXPECT_EQ(list()->count(), int(c.books.size()));
+        } else {
+            ASSERT_EQ(chosen.size(), 1);
+            EXPECT_EQ(chosen.first()->text(), c.chosen);
+            press("Button4"); // "Сохранить настройки" takes it
+            EXPECT_TRUE(warnings().isEmpty());
+            EXPECT_EQ(w<QLabel>("Label9")->text(), c.chosen);
+        }
+        form.reset();
+        desk.clear();
+    }
+}
+
 } // namespace
 } // namespace phonebook::test

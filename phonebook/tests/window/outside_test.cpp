@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -145,6 +146,48 @@ TEST_F(OutsideTest, ThePollFollowsTheDataFolderThatIsSwappedIn)
     ASSERT_TRUE(QFile::remove(data("Config.cfg")));
     EXPECT_TRUE(waitFor([&] { return !button("Button6")->isEnabled(); }))
         << "the poll still watches the folder moved away";
+}
+
+// The base folder's path, not the folders once found there: a rename anywhere on the way locks
+// the book buttons, as the configuration is then missing under the path.
+TEST_F(OutsideTest, ThePollFollowsTheBaseFoldersPathThroughAnyRenameOnTheWay)
+{
+    struct Move {
+        const char *what;
+        std::function<bool(const QString &root)> move;
+    };
+    const Move moves[] = {
+        {"a folder above the base folder moved away",
+         [](const QString &root) { return QDir().rename(root + "/vandrel", root + "/elsewhere"); }},
+        {"the base folder moved away and a new empty Data in its place",
+         [](const QString &root) {
+             return QDir().rename(root + "/vandrel/Dialmir", root + "/vandrel/Old") &&
+                    QDir().mkpath(root + "/vandrel/Dialmir/Data");
+         }},
+    };
+    int n = 0;
+    for (const Move &move : moves) {
+        SCOPED_TRACE(move.what);
+        const QString root = base() + QStringLiteral("/case%1").arg(n++);
+        const QString folder = root + "/vandrel/Dialmir";
+        ASSERT_TRUE(QDir().mkpath(folder + "/Data"));
+        writeFile(folder + "/Data/home.dm", bytesOf({kIvanov}));
+        writeFile(folder + "/Data/Config.cfg", configBytes(folder + "/Data/home.dm", "home.dm"));
+        ASSERT_TRUE(QDir::setCurrent(folder));
+        start();
+        ASSERT_TRUE(button("Button6")->isEnabled());
+        QTimer *check = timer("PathCheck");
+        EXPECT_TRUE(check->isActive());
+        EXPECT_LE(check->interval(), 100);
+
+        ASSERT_TRUE(move.move(root));
+        EXPECT_TRUE(waitFor([&] {
+            return !button("Button1")->isEnabled() && !button("Button6")->isEnabled() &&
+                   !button("Button7")->isEnabled();
+        }));
+        EXPECT_FALSE(check->isActive()) << "nothing is left to lock: the check rests";
+        form.reset();
+    }
 }
 
 TEST_F(OutsideTest, OnlyAMissingConfigurationLocksTheButtonsNotAFailingCheck)

@@ -6,10 +6,15 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -65,6 +70,26 @@ public:
 private:
     static FileApi &real() { return SystemFileApi(); }
     std::set<int> m_books;
+};
+
+// Calls back on every event of one type that reaches the object.
+class EventSpy final : public QObject {
+public:
+    EventSpy(QObject *target, QEvent::Type type, std::function<void()> seen)
+        : m_type(type), m_seen(std::move(seen))
+    {
+        target->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type)
+            m_seen();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_seen;
 };
 
 class SearchPageTest : public DialmirTest {
@@ -214,6 +239,46 @@ TEST_F(SearchPageTest, TheBusyCursorIsUpWhileTheBookIsReadAndGoneBeforeAnyBox)
     EXPECT_EQ(cursorsAtBoxes, std::vector<const QCursor *>{nullptr});
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     form.reset();
+}
+
+// A result of many lines: every line shown, in order, the scroll bar reaching the last, and
+// the memo painted with them while the busy cursor is still up.
+TEST_F(SearchPageTest, ManyHitsAreAllShownAndPaintedUnderTheBusyCursor)
+{
+    constexpr int kHits = 10000;
+    std::vector<TBookRecord> records;
+    QStringList expected;
+    for (int i = 0; i < kHits; ++i) {
+        records.push_back(entry("Иванов", "Анна", {}, QString::number(i)));
+        expected << QStringLiteral("Иванов Анна  %1  ").arg(i);
+    }
+    records.push_back(entry("Петров", "Анна", {}, "x"));
+    startWithBook(records);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    auto *memo = w<QPlainTextEdit>("Memo1");
+    std::vector<int> cursorsAtPaints;
+    EventSpy spy(memo->viewport(), QEvent::Paint, [&] {
+        const QCursor *cursor = QApplication::overrideCursor();
+        if (memo->document()->characterCount() > kHits)
+            cursorsAtPaints.push_back(cursor ? int(cursor->shape()) : -1);
+    });
+
+    EXPECT_EQ(search("RadioButton7", "Иванов"), expected);
+    ASSERT_FALSE(cursorsAtPaints.empty()) << "the result was not painted before the click ended";
+    EXPECT_EQ(cursorsAtPaints.front(), int(Qt::WaitCursor));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(memo->document()->isUndoAvailable());
+    QScrollBar *bar = memo->verticalScrollBar();
+    EXPECT_GT(bar->maximum(), kHits - 100) << "the scroll bar does not reach the last lines";
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    const QTextBlock last =
+        memo->cursorForPosition(memo->viewport()->rect().bottomLeft() - QPoint(0, 8)).block();
+    EXPECT_TRUE(last.text().endsWith(expected.last())) << last.text().right(40).toStdString();
+
+    // A few lines again, one paragraph each, as before.
+    EXPECT_EQ(search("RadioButton7", "Петров"), QStringList{"Петров Анна  x  "});
+    EXPECT_EQ(memo->document()->blockCount(), 1);
 }
 
 } // namespace
