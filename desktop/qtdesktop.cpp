@@ -1,5 +1,6 @@
 #include "desktop/qtdesktop.h"
 
+#include "desktop/widgets/accessible.h"
 #include "desktop/widgets/placement.h"
 
 #include <QApplication>
@@ -52,6 +53,7 @@ std::unique_ptr<QDialog> makeMessageBox(QWidget *parent, BoxKind kind, const QSt
     // A dialog of our own rather than QMessageBox: QMessageBox wraps every line wider than
     // 500 pixels, while the programs break their texts where they want them.
     auto box = std::make_unique<QDialog>(parent);
+    widgets::reportAsAlert(box.get());
     box->setWindowTitle(title);
     box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |

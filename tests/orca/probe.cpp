@@ -1,0 +1,60 @@
+// A small window for each shared piece the screen reader tests hear: a message box, a
+// read-only memo, a link label and an announcement.
+// Usage: orca_probe box <text> | memo | link | announce <text>
+#include "desktop/qtdesktop.h"
+#include "desktop/widgets/announcer.h"
+#include "desktop/widgets/linklabel.h"
+#include "desktop/widgets/memo.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    const QString mode = args.value(1);
+    const QString text = args.value(2);
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Проба"));
+    auto *layout = new QVBoxLayout(&window);
+    auto *button = new QPushButton(QStringLiteral("Начать"), &window);
+    layout->addWidget(button);
+    desktop::QtDesktop desktop;
+
+    if (mode == QLatin1String("box")) {
+        QObject::connect(button, &QPushButton::clicked, &window, [&] {
+            desktop.showMessage(&window, desktop::BoxKind::Information, QStringLiteral("Итог"),
+                                text);
+        });
+    } else if (mode == QLatin1String("memo")) {
+        auto *memo = new QTextEdit(&window);
+        memo->setReadOnly(true);
+        memo->setPlainText(QStringLiteral("Первая строка\nВторая строка\nТретья строка"));
+        desktop::widgets::centreLines(memo);
+        layout->addWidget(memo);
+    } else if (mode == QLatin1String("link")) {
+        auto *link = new QLabel(QStringLiteral("vandrel@example.org"), &window);
+        desktop::widgets::makeLink(link, [] {
+            std::puts("link pressed");
+            std::fflush(stdout);
+        });
+        layout->addWidget(link);
+    } else if (mode == QLatin1String("announce")) {
+        QObject::connect(button, &QPushButton::clicked, &window,
+                         [&] { desktop::widgets::announce(&window, text); });
+    } else {
+        std::fputs("usage: orca_probe box <text> | memo | link | announce <text>\n", stderr);
+        return 2;
+    }
+    window.resize(320, 200);
+    window.show();
+    button->setFocus();
+    return QApplication::exec();
+}
