@@ -5,6 +5,7 @@
 #include "desktop/wave.h"
 #include "desktop/widgets/accessible.h"
 #include "desktop/widgets/linklabel.h"
+#include "desktop/widgets/memo.h"
 #include "desktop/widgets/timers.h"
 
 #include "artkit.h"
@@ -17,9 +18,12 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
 
 #include <sys/stat.h>
 
@@ -280,6 +284,42 @@ TEST(LinkLabel, ClicksAndKeysCallItAndTabReachesIt)
     EXPECT_EQ(label->cursor().shape(), Qt::PointingHandCursor);
 }
 
+TEST(LinkLabel, IsALinkWithAPressAndMarksKeyboardFocusOnly)
+{
+    QWidget window;
+    window.resize(240, 80);
+    auto *before = new QLineEdit(&window);
+    before->setGeometry(0, 0, 200, 20);
+    auto *label = new QLabel(QStringLiteral("mail@example.org"), &window);
+    label->setGeometry(0, 40, 200, 20);
+    int calls = 0;
+    desktop::widgets::makeLink(label, [&] { ++calls; });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    QAccessibleInterface *link = QAccessible::queryAccessibleInterface(label);
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->role(), QAccessible::Link);
+    EXPECT_EQ(link->text(QAccessible::Name), QStringLiteral("mail@example.org"));
+    QAccessibleActionInterface *actions = link->actionInterface();
+    ASSERT_TRUE(actions);
+    EXPECT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(calls, 1);
+
+    const QImage unfocused = label->grab().toImage();
+    QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_EQ(QApplication::focusWidget(), label);
+    EXPECT_EQ(label->grab().toImage(), unfocused) << "a click shows no focus mark";
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), label);
+    EXPECT_NE(label->grab().toImage(), unfocused) << "Tab shows the focus mark";
+    before->setFocus();
+    EXPECT_EQ(label->grab().toImage(), unfocused) << "the mark goes with the focus";
+}
+
 TEST(Accessible, AWindowReportedAsOneIsAWindowAndOthersStayClients)
 {
     QWidget plain;
@@ -287,6 +327,52 @@ TEST(Accessible, AWindowReportedAsOneIsAWindowAndOthersStayClients)
     desktop::widgets::reportAsWindow(&window);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&window)->role(), QAccessible::Window);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&plain)->role(), QAccessible::Client);
+}
+
+TEST(Accessible, AMessageBoxIsAnAlert)
+{
+    auto box = desktop::makeMessageBox(nullptr, desktop::BoxKind::Plain, QStringLiteral("t"),
+                                       QStringLiteral("Ничья"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(box.get())->role(), QAccessible::AlertMessage);
+}
+
+TEST(Memo, ReadOnlyMemoTakesAKeyboardCaretAndStaysReadOnly)
+{
+    QWidget window;
+    auto *memo = new QTextEdit(&window);
+    memo->setReadOnly(true);
+    memo->setPlainText(QStringLiteral("один\nдва\nтри"));
+    desktop::widgets::centreLines(memo);
+    auto *plain = new QPlainTextEdit(&window);
+    plain->setReadOnly(true);
+    plain->setPlainText(QStringLiteral("один\nдва\nтри"));
+    desktop::widgets::giveKeyboardCaret(plain);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    const auto walk = [](QWidget *edit, auto line, auto text) {
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(line(), 0);
+        QTest::keyClick(edit, Qt::Key_Down);
+        QTest::keyClick(edit, Qt::Key_Down);
+        EXPECT_EQ(line(), 2);
+        QTest::keyClick(edit, Qt::Key_Up);
+        EXPECT_EQ(line(), 1);
+        QTest::keyClick(edit, Qt::Key_X);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        EXPECT_EQ(text(), QStringLiteral("один\nдва\nтри"));
+    };
+    walk(
+        memo, [&] { return memo->textCursor().blockNumber(); },
+        [&] { return memo->toPlainText(); });
+    walk(
+        plain, [&] { return plain->textCursor().blockNumber(); },
+        [&] { return plain->toPlainText(); });
+    EXPECT_TRUE(memo->isReadOnly());
+    EXPECT_TRUE(plain->isReadOnly());
+    EXPECT_EQ(memo->document()->firstBlock().blockFormat().alignment(), Qt::AlignHCenter);
 }
 
 TEST(Timers, ArmLeavesARunningCountdownAlone)

@@ -26,8 +26,7 @@ public:
 
 QAccessibleInterface *announcerInterface(const QString &, QObject *object)
 {
-    if (!object || object->objectName() != QLatin1String(kAnnouncerName) ||
-        !object->isWidgetType())
+    if (!object || object->objectName() != QLatin1String(kAnnouncerName) || !object->isWidgetType())
         return nullptr;
     return new AnnouncerInterface(static_cast<QWidget *>(object));
 }
@@ -39,8 +38,8 @@ QWidget *announcerOf(QWidget *window)
         return true;
     }();
     (void)installed;
-    auto *found = window->findChild<QWidget *>(QLatin1String(kAnnouncerName),
-                                               Qt::FindDirectChildrenOnly);
+    auto *found =
+        window->findChild<QWidget *>(QLatin1String(kAnnouncerName), Qt::FindDirectChildrenOnly);
     if (found)
         return found;
     auto *widget = new QWidget(window);
