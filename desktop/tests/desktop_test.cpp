@@ -4,6 +4,7 @@
 #include "desktop/sound.h"
 #include "desktop/wave.h"
 #include "desktop/widgets/accessible.h"
+#include "desktop/widgets/announcer.h"
 #include "desktop/widgets/linklabel.h"
 #include "desktop/widgets/memo.h"
 #include "desktop/widgets/timers.h"
@@ -334,6 +335,33 @@ TEST(Accessible, AMessageBoxIsAnAlert)
     auto box = desktop::makeMessageBox(nullptr, desktop::BoxKind::Plain, QStringLiteral("t"),
                                        QStringLiteral("Ничья"));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(box.get())->role(), QAccessible::AlertMessage);
+}
+
+TEST(Announcer, TellsANotificationThatNeitherShowsNorTakesTheFocus)
+{
+    QWidget window;
+    window.resize(200, 100);
+    auto *field = new QLineEdit(&window);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    const QImage before = window.grab().toImage();
+
+    desktop::widgets::announce(field, QStringLiteral("нолик: ряд 1, столбец 3"));
+    desktop::widgets::announce(&window, QStringLiteral("Ничья"));
+    desktop::widgets::announce(&window, QString());
+    const QList<QWidget *> added = window.findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(added.size(), 2) << "one announcer per window, reused";
+    QWidget *announcer = added.at(0) == field ? added.at(1) : added.at(0);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(announcer);
+    ASSERT_TRUE(iface);
+    EXPECT_EQ(iface->role(), QAccessible::Notification);
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Ничья"));
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_EQ(announcer->focusPolicy(), Qt::NoFocus);
+    EXPECT_TRUE(announcer->size().isEmpty());
+    EXPECT_EQ(window.grab().toImage(), before);
 }
 
 TEST(Memo, ReadOnlyMemoTakesAKeyboardCaretAndStaysReadOnly)

@@ -4,6 +4,11 @@
 #include <QAccessibleWidget>
 #include <QWidget>
 
+// The mechanism: each window gets one hidden, empty child that a screen reader knows as a
+// notification; announce() gives it the text as its name and reports it shown. Orca speaks a
+// notification that becomes showing, wherever the focus is ("notification" and the text).
+// Changing a focused control's name or description would not do on Qt 6.4: its AT-SPI
+// bridge sends the object instead of the new text with those events, and Orca drops them.
 namespace desktop::widgets {
 namespace {
 
@@ -47,6 +52,7 @@ QWidget *announcerOf(QWidget *window)
     widget->setAttribute(Qt::WA_TransparentForMouseEvents);
     widget->setFocusPolicy(Qt::NoFocus);
     widget->setGeometry(0, 0, 0, 0);
+    widget->hide(); // also when made before its window is shown
     return widget;
 }
 

@@ -1,6 +1,6 @@
 // A small window for each shared piece the screen reader tests hear: a message box, a
 // read-only memo, a link label and an announcement.
-// Usage: orca_probe box <text> | memo | link | announce <text>
+// Usage: orca_probe box <text> | startbox <text> | memo | link | announce <text>
 #include "desktop/qtdesktop.h"
 #include "desktop/widgets/announcer.h"
 #include "desktop/widgets/linklabel.h"
@@ -33,6 +33,9 @@ int main(int argc, char **argv)
             desktop.showMessage(&window, desktop::BoxKind::Information, QStringLiteral("Итог"),
                                 text);
         });
+    } else if (mode == QLatin1String("startbox")) {
+        // As a program's start-up box: before any window, with no parent.
+        desktop.showMessage(nullptr, desktop::BoxKind::Warning, QStringLiteral("Итог"), text);
     } else if (mode == QLatin1String("memo")) {
         auto *memo = new QTextEdit(&window);
         memo->setReadOnly(true);
@@ -50,9 +53,13 @@ int main(int argc, char **argv)
         QObject::connect(button, &QPushButton::clicked, &window,
                          [&] { desktop::widgets::announce(&window, text); });
     } else {
-        std::fputs("usage: orca_probe box <text> | memo | link | announce <text>\n", stderr);
+        std::fputs(
+            "usage: orca_probe box <text> | startbox <text> | memo | link | announce <text>\n",
+            stderr);
         return 2;
     }
+    // Focus moved here shows that what came before it has all been said.
+    layout->addWidget(new QPushButton(QStringLiteral("Дальше"), &window));
     window.resize(320, 200);
     window.show();
     button->setFocus();

@@ -10,7 +10,7 @@ from orca import debug
 if len(sys.argv) > 2:
     debug.debugLevel = debug.LEVEL_ALL
     debug.eventDebugLevel = debug.LEVEL_OFF
-    debug.debugFile = open(sys.argv[2], "w")
+    debug.debugFile = open(sys.argv[2], "w", buffering=1)  # whole lines even if Orca is killed
 
 from orca import orca
 
