@@ -56,6 +56,12 @@ CONF
 }
 
 orca_start() {
+  local need
+  for need in Xvfb openbox dbus-daemon speech-dispatcher xdotool xprop /usr/libexec/at-spi-bus-launcher \
+    /usr/lib/speech-dispatcher-modules/sd_generic; do
+    command -v "$need" >/dev/null || e2e_fail "missing $need (packages orca speech-dispatcher at-spi2-core)"
+  done
+  /usr/bin/python3 -c 'import orca.orca_platform' 2>/dev/null || e2e_fail "missing Orca (package orca)"
   ORCA_HOME=$(mktemp -d)
   export HOME=$ORCA_HOME/home XDG_CONFIG_HOME=$ORCA_HOME/config XDG_DATA_HOME=$ORCA_HOME/data \
     XDG_CACHE_HOME=$ORCA_HOME/cache XDG_RUNTIME_DIR=$ORCA_HOME/run

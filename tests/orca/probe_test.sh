@@ -92,5 +92,9 @@ announce)
   ;;
 esac
 e2e_running || orca_fail "the probe ended"
+if grep -q 'Sanitizer' "$ORCA_HOME/probe.out"; then
+  cat "$ORCA_HOME/probe.out" >&2
+  orca_fail "sanitizer report"
+fi
 echo "orca: $CASE: heard"
 sed 's/^/  | /' "$SPOKEN"
