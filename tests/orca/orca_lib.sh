@@ -71,7 +71,7 @@ orca_start() {
   SPOKEN=$ORCA_HOME/spoken.txt
   : >"$SPOKEN"
   # Settings that would otherwise go to the user's dconf stay in memory.
-  export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=0 GTK_MODULES=
+  export GSETTINGS_BACKEND=memory
   # Qt reports to AT-SPI without asking the bus whether a screen reader wants it.
   export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
   trap orca_stop EXIT
@@ -110,9 +110,11 @@ orca_start() {
 
 _orca_wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
+# Asked of the bus itself: a call to org.a11y.Bus before the launcher owns the name would
+# have the bus start a second launcher of its own.
 _orca_atspi_up() {
-  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
-    >/dev/null 2>&1
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true'
 }
 
 # wait_spoken <extended regex> [seconds]: waits until a line spoken since the last mark
