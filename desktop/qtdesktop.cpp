@@ -1,6 +1,7 @@
 #include "desktop/qtdesktop.h"
 
 #include "desktop/widgets/accessible.h"
+#include "desktop/widgets/announcer.h"
 #include "desktop/widgets/placement.h"
 
 #include <QApplication>
@@ -118,6 +119,7 @@ QtDesktop::QtDesktop(SoundPlayer player) : m_player(std::move(player)) {}
 void QtDesktop::showMessage(QWidget *parent, BoxKind kind, const QString &title,
                             const QString &text)
 {
+    widgets::flushAnnouncements(); // said before the box, not in its loop after it
     const std::unique_ptr<QDialog> box = makeMessageBox(parent, kind, title, text);
     // Placed again once shown: before that a window manager takes the position for the
     // client area, not for the frame.

@@ -337,7 +337,7 @@ TEST(Accessible, AMessageBoxIsAnAlert)
     EXPECT_EQ(QAccessible::queryAccessibleInterface(box.get())->role(), QAccessible::AlertMessage);
 }
 
-TEST(Announcer, TellsANotificationThatNeitherShowsNorTakesTheFocus)
+TEST(Announcer, TellsOneStepInOneNotificationThatNeitherShowsNorTakesTheFocus)
 {
     QWidget window;
     window.resize(200, 100);
@@ -348,19 +348,30 @@ TEST(Announcer, TellsANotificationThatNeitherShowsNorTakesTheFocus)
     field->setFocus();
     const QImage before = window.grab().toImage();
 
-    desktop::widgets::announce(field, QStringLiteral("нолик: ряд 1, столбец 3"));
-    desktop::widgets::announce(&window, QStringLiteral("Ничья"));
+    desktop::widgets::announce(field, QStringLiteral("крестик: ряд 1, столбец 1"));
     desktop::widgets::announce(&window, QString());
+    desktop::widgets::announce(&window, QStringLiteral("нолик: ряд 2, столбец 2"));
     const QList<QWidget *> added = window.findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-    ASSERT_EQ(added.size(), 2) << "one announcer per window, reused";
+    ASSERT_EQ(added.size(), 2) << "one announcer per window";
     QWidget *announcer = added.at(0) == field ? added.at(1) : added.at(0);
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(announcer);
     ASSERT_TRUE(iface);
     EXPECT_EQ(iface->role(), QAccessible::Notification);
+    EXPECT_TRUE(iface->text(QAccessible::Name).isEmpty()) << "said when the step ends";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(iface->text(QAccessible::Name),
+              QStringLiteral("крестик: ряд 1, столбец 1. нолик: ряд 2, столбец 2"));
+
+    // A later step is said on its own; a box's flush says it at once.
+    desktop::widgets::announce(&window, QStringLiteral("Ничья"));
+    desktop::widgets::flushAnnouncements();
     EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Ничья"));
+    EXPECT_EQ(window.findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size(), 2);
+
     EXPECT_EQ(QApplication::focusWidget(), field);
     EXPECT_EQ(announcer->focusPolicy(), Qt::NoFocus);
     EXPECT_TRUE(announcer->size().isEmpty());
+    EXPECT_FALSE(announcer->isVisible());
     EXPECT_EQ(window.grab().toImage(), before);
 }
 

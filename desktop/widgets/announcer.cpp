@@ -2,17 +2,52 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 // The mechanism: each window gets one hidden, empty child that a screen reader knows as a
-// notification; announce() gives it the text as its name and reports it shown. Orca speaks a
-// notification that becomes showing, wherever the focus is ("notification" and the text).
+// notification; a step's announcements become its name and it is reported shown. Orca speaks
+// a notification that becomes showing, wherever the focus is ("notification" and the text).
 // Changing a focused control's name or description would not do on Qt 6.4: its AT-SPI
 // bridge sends the object instead of the new text with those events, and Orca drops them.
 namespace desktop::widgets {
 namespace {
 
 constexpr const char *kAnnouncerName = "desktop_widgets_announcer";
+
+class Announcer final : public QWidget {
+public:
+    explicit Announcer(QWidget *window) : QWidget(window)
+    {
+        setObjectName(QLatin1String(kAnnouncerName));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(0, 0, 0, 0);
+        hide(); // also when made before its window is shown
+    }
+
+    void add(const QString &text)
+    {
+        m_pending.append(text);
+        if (m_pending.size() == 1)
+            QTimer::singleShot(0, this, &Announcer::flush);
+    }
+
+    void flush()
+    {
+        if (m_pending.isEmpty())
+            return;
+        setAccessibleName(m_pending.join(QLatin1String(". ")));
+        m_pending.clear();
+        QAccessibleEvent shown(this, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&shown);
+    }
+
+private:
+    QStringList m_pending;
+};
 
 class AnnouncerInterface final : public QAccessibleWidget {
 public:
@@ -31,29 +66,26 @@ public:
 
 QAccessibleInterface *announcerInterface(const QString &, QObject *object)
 {
-    if (!object || object->objectName() != QLatin1String(kAnnouncerName) || !object->isWidgetType())
-        return nullptr;
-    return new AnnouncerInterface(static_cast<QWidget *>(object));
+    auto *announcer = dynamic_cast<Announcer *>(object);
+    return announcer ? new AnnouncerInterface(announcer) : nullptr;
 }
 
-QWidget *announcerOf(QWidget *window)
+Announcer *existingAnnouncer(const QWidget *window)
+{
+    return dynamic_cast<Announcer *>(
+        window->findChild<QWidget *>(QLatin1String(kAnnouncerName), Qt::FindDirectChildrenOnly));
+}
+
+Announcer *announcerOf(QWidget *window)
 {
     static const bool installed = [] {
         QAccessible::installFactory(announcerInterface);
         return true;
     }();
     (void)installed;
-    auto *found =
-        window->findChild<QWidget *>(QLatin1String(kAnnouncerName), Qt::FindDirectChildrenOnly);
-    if (found)
+    if (Announcer *found = existingAnnouncer(window))
         return found;
-    auto *widget = new QWidget(window);
-    widget->setObjectName(QLatin1String(kAnnouncerName));
-    widget->setAttribute(Qt::WA_TransparentForMouseEvents);
-    widget->setFocusPolicy(Qt::NoFocus);
-    widget->setGeometry(0, 0, 0, 0);
-    widget->hide(); // also when made before its window is shown
-    return widget;
+    return new Announcer(window);
 }
 
 } // namespace
@@ -62,10 +94,14 @@ void announce(QWidget *window, const QString &text)
 {
     if (!window || text.isEmpty())
         return;
-    QWidget *announcer = announcerOf(window->window());
-    announcer->setAccessibleName(text);
-    QAccessibleEvent shown(announcer, QAccessible::ObjectShow);
-    QAccessible::updateAccessibility(&shown);
+    announcerOf(window->window())->add(text);
+}
+
+void flushAnnouncements()
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (Announcer *announcer = existingAnnouncer(window))
+            announcer->flush();
 }
 
 } // namespace desktop::widgets

@@ -45,7 +45,7 @@ CONF
   # One call per text, however long. The generic module converts the text to its
   # language's charset (Latin-1 for an undeclared one), so both languages say UTF-8.
   cat >"$conf/modules/tofile.conf" <<CONF
-GenericExecuteSynth "printf '%s\\\\n' \'\$DATA\' >>'$SPOKEN'"
+GenericExecuteSynth "sleep 0.4; printf '%s\\\\n' \'\$DATA\' >>'$SPOKEN'"
 GenericMaxChunkLength 100000
 GenericLanguage "ru" "ru" "utf-8"
 GenericLanguage "en" "en" "utf-8"
@@ -132,6 +132,17 @@ wait_spoken() {
     sleep 0.1
   done
   orca_fail "not spoken within $seconds s: \"$pattern\""
+}
+
+# spoken_in_order <extended regex...>: lines spoken since the mark match these, in this order
+# (other lines may come between).
+spoken_in_order() {
+  local from=$((${ORCA_MARK:-0} + 1)) pattern at
+  for pattern in "$@"; do
+    at=$(tail -n +"$from" "$SPOKEN" | grep -E -n -m1 -- "$pattern" | cut -d: -f1)
+    [ -n "$at" ] || orca_fail "not spoken in this order: $*"
+    from=$((from + at))
+  done
 }
 
 # spoken_mark: later waits and counts look only at what is spoken after this point.

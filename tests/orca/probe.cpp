@@ -1,6 +1,6 @@
 // A small window for each shared piece the screen reader tests hear: a message box, a
 // read-only memo, a link label and an announcement.
-// Usage: orca_probe box <text> | startbox <text> | memo | link | announce <text>
+// Usage: orca_probe box <text> | startbox <text> | memo | link | announce <text>... [box]
 #include "desktop/qtdesktop.h"
 #include "desktop/widgets/announcer.h"
 #include "desktop/widgets/linklabel.h"
@@ -50,12 +50,20 @@ int main(int argc, char **argv)
         });
         layout->addWidget(link);
     } else if (mode == QLatin1String("announce")) {
-        QObject::connect(button, &QPushButton::clicked, &window,
-                         [&] { desktop::widgets::announce(&window, text); });
+        // Every text given, announced in one step; with "box" last, a message box follows.
+        QObject::connect(button, &QPushButton::clicked, &window, [&] {
+            for (const QString &each : args.mid(2)) {
+                if (each == QLatin1String("box"))
+                    desktop.showMessage(&window, desktop::BoxKind::Information,
+                                        QStringLiteral("Итог"), QStringLiteral("Ничья"));
+                else
+                    desktop::widgets::announce(&window, each);
+            }
+        });
     } else {
-        std::fputs(
-            "usage: orca_probe box <text> | startbox <text> | memo | link | announce <text>\n",
-            stderr);
+        std::fputs("usage: orca_probe box <text> | startbox <text> | memo | link | announce "
+                   "<text>... [box]\n",
+                   stderr);
         return 2;
     }
     // Focus moved here shows that what came before it has all been said.

@@ -87,6 +87,18 @@ announce)
   orca_keys space
   wait_spoken "$text"
   ;;
+announce_step)
+  # The player's mark and the computer's answer in one step, then the result's box: a
+  # screen reader cuts one announcement short with the next, so both marks must be heard
+  # in the one announcement, and the box after it.
+  probe announce "крестик: ряд 1, столбец 1" "нолик: ряд 2, столбец 2" box
+  window_up
+  orca_keys space
+  wait_spoken '^Ничья\.?$'
+  # Orca says the joined texts as two sentences.
+  spoken_in_order '^notification крестик: ряд 1, столбец 1' '^ ?нолик: ряд 2, столбец 2' \
+    '^alert Итог' '^Ничья'
+  ;;
 *)
   orca_fail "no such case: $CASE"
   ;;
