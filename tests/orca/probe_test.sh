@@ -70,6 +70,12 @@ link)
   orca_keys Return
   _orca_wait_for 10 grep -q 'link pressed' "$ORCA_HOME/probe.out" ||
     orca_fail "Return on the link did not follow it"
+  # The press a screen reader offers follows it too.
+  said=$(/usr/bin/python3 "$(dirname "$0")/atspi_do.py" orca_probe vandrel@example.org press) ||
+    orca_fail "no press action over AT-SPI: $said"
+  [ "$said" = "link: press setfocus" ] || orca_fail "over AT-SPI the link is \"$said\""
+  _orca_wait_for 10 test "$(grep -c 'link pressed' "$ORCA_HOME/probe.out")" -eq 2 ||
+    orca_fail "the press action did not follow the link"
   ;;
 announce)
   text="Компьютер взял 2 спички из коробка 3"
