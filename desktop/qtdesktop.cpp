@@ -1,5 +1,7 @@
 #include "desktop/qtdesktop.h"
 
+#include "desktop/widgets/accessible.h"
+#include "desktop/widgets/announcer.h"
 #include "desktop/widgets/placement.h"
 
 #include <QApplication>
@@ -52,6 +54,7 @@ std::unique_ptr<QDialog> makeMessageBox(QWidget *parent, BoxKind kind, const QSt
     // A dialog of our own rather than QMessageBox: QMessageBox wraps every line wider than
     // 500 pixels, while the programs break their texts where they want them.
     auto box = std::make_unique<QDialog>(parent);
+    widgets::reportAsAlert(box.get());
     box->setWindowTitle(title);
     box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
@@ -116,6 +119,7 @@ QtDesktop::QtDesktop(SoundPlayer player) : m_player(std::move(player)) {}
 void QtDesktop::showMessage(QWidget *parent, BoxKind kind, const QString &title,
                             const QString &text)
 {
+    widgets::flushAnnouncements(); // said before the box, not in its loop after it
     const std::unique_ptr<QDialog> box = makeMessageBox(parent, kind, title, text);
     // Placed again once shown: before that a window manager takes the position for the
     // client area, not for the frame.

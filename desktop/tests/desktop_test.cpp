@@ -4,7 +4,9 @@
 #include "desktop/sound.h"
 #include "desktop/wave.h"
 #include "desktop/widgets/accessible.h"
+#include "desktop/widgets/announcer.h"
 #include "desktop/widgets/linklabel.h"
+#include "desktop/widgets/memo.h"
 #include "desktop/widgets/timers.h"
 
 #include "artkit.h"
@@ -17,9 +19,12 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
 
 #include <sys/stat.h>
 
@@ -280,6 +285,42 @@ TEST(LinkLabel, ClicksAndKeysCallItAndTabReachesIt)
     EXPECT_EQ(label->cursor().shape(), Qt::PointingHandCursor);
 }
 
+TEST(LinkLabel, IsALinkWithAPressAndMarksKeyboardFocusOnly)
+{
+    QWidget window;
+    window.resize(240, 80);
+    auto *before = new QLineEdit(&window);
+    before->setGeometry(0, 0, 200, 20);
+    auto *label = new QLabel(QStringLiteral("mail@example.org"), &window);
+    label->setGeometry(0, 40, 200, 20);
+    int calls = 0;
+    desktop::widgets::makeLink(label, [&] { ++calls; });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    QAccessibleInterface *link = QAccessible::queryAccessibleInterface(label);
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->role(), QAccessible::Link);
+    EXPECT_EQ(link->text(QAccessible::Name), QStringLiteral("mail@example.org"));
+    QAccessibleActionInterface *actions = link->actionInterface();
+    ASSERT_TRUE(actions);
+    EXPECT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(calls, 1);
+
+    const QImage unfocused = label->grab().toImage();
+    QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_EQ(QApplication::focusWidget(), label);
+    EXPECT_EQ(label->grab().toImage(), unfocused) << "a click shows no focus mark";
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), label);
+    EXPECT_NE(label->grab().toImage(), unfocused) << "Tab shows the focus mark";
+    before->setFocus();
+    EXPECT_EQ(label->grab().toImage(), unfocused) << "the mark goes with the focus";
+}
+
 TEST(Accessible, AWindowReportedAsOneIsAWindowAndOthersStayClients)
 {
     QWidget plain;
@@ -287,6 +328,90 @@ TEST(Accessible, AWindowReportedAsOneIsAWindowAndOthersStayClients)
     desktop::widgets::reportAsWindow(&window);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&window)->role(), QAccessible::Window);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&plain)->role(), QAccessible::Client);
+}
+
+TEST(Accessible, AMessageBoxIsAnAlert)
+{
+    auto box = desktop::makeMessageBox(nullptr, desktop::BoxKind::Plain, QStringLiteral("t"),
+                                       QStringLiteral("Ничья"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(box.get())->role(), QAccessible::AlertMessage);
+}
+
+TEST(Announcer, TellsOneStepInOneNotificationThatNeitherShowsNorTakesTheFocus)
+{
+    QWidget window;
+    window.resize(200, 100);
+    auto *field = new QLineEdit(&window);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    const QImage before = window.grab().toImage();
+
+    desktop::widgets::announce(field, QStringLiteral("крестик: ряд 1, столбец 1"));
+    desktop::widgets::announce(&window, QString());
+    desktop::widgets::announce(&window, QStringLiteral("нолик: ряд 2, столбец 2"));
+    const QList<QWidget *> added = window.findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(added.size(), 2) << "one announcer per window";
+    QWidget *announcer = added.at(0) == field ? added.at(1) : added.at(0);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(announcer);
+    ASSERT_TRUE(iface);
+    EXPECT_EQ(iface->role(), QAccessible::Notification);
+    EXPECT_TRUE(iface->text(QAccessible::Name).isEmpty()) << "said when the step ends";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(iface->text(QAccessible::Name),
+              QStringLiteral("крестик: ряд 1, столбец 1. нолик: ряд 2, столбец 2"));
+
+    // A later step is said on its own; a box's flush says it at once.
+    desktop::widgets::announce(&window, QStringLiteral("Ничья"));
+    desktop::widgets::flushAnnouncements();
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Ничья"));
+    EXPECT_EQ(window.findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size(), 2);
+
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_EQ(announcer->focusPolicy(), Qt::NoFocus);
+    EXPECT_TRUE(announcer->size().isEmpty());
+    EXPECT_FALSE(announcer->isVisible());
+    EXPECT_EQ(window.grab().toImage(), before);
+}
+
+TEST(Memo, ReadOnlyMemoTakesAKeyboardCaretAndStaysReadOnly)
+{
+    QWidget window;
+    auto *memo = new QTextEdit(&window);
+    memo->setReadOnly(true);
+    memo->setPlainText(QStringLiteral("один\nдва\nтри"));
+    desktop::widgets::centreLines(memo);
+    auto *plain = new QPlainTextEdit(&window);
+    plain->setReadOnly(true);
+    plain->setPlainText(QStringLiteral("один\nдва\nтри"));
+    desktop::widgets::giveKeyboardCaret(plain);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    const auto walk = [](QWidget *edit, auto line, auto text) {
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(line(), 0);
+        QTest::keyClick(edit, Qt::Key_Down);
+        QTest::keyClick(edit, Qt::Key_Down);
+        EXPECT_EQ(line(), 2);
+        QTest::keyClick(edit, Qt::Key_Up);
+        EXPECT_EQ(line(), 1);
+        QTest::keyClick(edit, Qt::Key_X);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        EXPECT_EQ(text(), QStringLiteral("один\nдва\nтри"));
+    };
+    walk(
+        memo, [&] { return memo->textCursor().blockNumber(); },
+        [&] { return memo->toPlainText(); });
+    walk(
+        plain, [&] { return plain->textCursor().blockNumber(); },
+        [&] { return plain->toPlainText(); });
+    EXPECT_TRUE(memo->isReadOnly());
+    EXPECT_TRUE(plain->isReadOnly());
+    EXPECT_EQ(memo->document()->firstBlock().blockFormat().alignment(), Qt::AlignHCenter);
 }
 
 TEST(Timers, ArmLeavesARunningCountdownAlone)

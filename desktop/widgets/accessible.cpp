@@ -11,21 +11,35 @@ constexpr const char *kWindowRole = "desktop_widgets_window_role";
 
 QAccessibleInterface *windowInterface(const QString &, QObject *object)
 {
-    if (!object || !object->isWidgetType() || !object->property(kWindowRole).toBool())
+    if (!object || !object->isWidgetType())
         return nullptr;
-    return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    const QVariant role = object->property(kWindowRole);
+    if (!role.isValid())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget *>(object),
+                                 static_cast<QAccessible::Role>(role.toInt()));
 }
 
-} // namespace
-
-void reportAsWindow(QWidget *window)
+void reportAs(QWidget *window, QAccessible::Role role)
 {
     static const bool installed = [] {
         QAccessible::installFactory(windowInterface);
         return true;
     }();
     (void)installed;
-    window->setProperty(kWindowRole, true);
+    window->setProperty(kWindowRole, static_cast<int>(role));
+}
+
+} // namespace
+
+void reportAsWindow(QWidget *window)
+{
+    reportAs(window, QAccessible::Window);
+}
+
+void reportAsAlert(QWidget *window)
+{
+    reportAs(window, QAccessible::AlertMessage);
 }
 
 } // namespace desktop::widgets

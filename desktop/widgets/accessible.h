@@ -9,4 +9,9 @@ namespace desktop::widgets {
 /// before anything asks for its accessible interface.
 void reportAsWindow(QWidget *window);
 
+/// Lets a screen reader know a dialog as an alert, a message box: it then reads the box's
+/// text when the box appears, whatever its length, where a plain dialog's labels are read
+/// only from three words on. Call it before anything asks for its accessible interface.
+void reportAsAlert(QWidget *window);
+
 } // namespace desktop::widgets
