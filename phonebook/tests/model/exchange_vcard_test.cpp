@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                 ReadFailure::BadLine, 3},
         BadCase{"NotUtf8WithoutCharset", "BEGIN:VCARD\nN:\xC8\xE2\xE0\xED;;;;\nEND:VCARD\n",
                 ReadFailure::NotText, 2},
-        BadCase{"UnknownCharset", "BEGIN:VCARD\nN;CHARSET=KOI8-R:\xE9;;;;\nEND:VCARD\n",
+        BadCase{"UnknownCharset", "BEGIN:VCARD\nN;CHARSET=X-NO-SUCH-CODE:\xE9;;;;\nEND:VCARD\n",
                 ReadFailure::UnknownCharset, 2},
         BadCase{"BinaryData", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
                 ReadFailure::LineOutsideCard, 1},
