@@ -236,11 +236,18 @@ public:
                     data[m_pos] != '\r')
                     return ReadError{ReadFailure::TextAfterQuote, m_line, {}, 0};
             } else {
+                // A local position: a member would be stored at every byte, as the bytes read
+                // could alias it.
                 const std::size_t start = m_pos;
-                while (m_pos < size && data[m_pos] != separator && data[m_pos] != '\n' &&
-                       data[m_pos] != '\r')
-                    ++m_pos;
-                field.assign(data + start, m_pos - start);
+                std::size_t pos = start;
+                while (pos < size) {
+                    const char c = data[pos];
+                    if (c == separator || c == '\n' || c == '\r')
+                        break;
+                    ++pos;
+                }
+                m_pos = pos;
+                field.assign(data + start, pos - start);
             }
             if (m_pos >= size)
                 return std::nullopt;

@@ -264,12 +264,14 @@ void gatherPiece(Piece &piece, Format format, bool shorten, bool telling)
     const std::size_t lines = static_cast<std::size_t>(countLineEnds(piece.bytes)) + 1;
     (void)piece.records.Reserve(
         std::min(format == Format::VCard ? lines / 2 + 1 : lines, kMostRecordsOfOneWrite));
+    // Most files hold no control character, nor an escape that could give one.
+    const bool controls = mayHoldControls(piece.bytes);
     const auto each = [&](Contact &contact) {
         ++piece.contacts;
         if (piece.recordError)
             return;
         // Most contacts fit the book as they are: encoding them is all the planning they need.
-        if (!IsBlank(contact.values) && !hasDroppedControl(contact.values) &&
+        if (!IsBlank(contact.values) && !(controls && hasDroppedControl(contact.values)) &&
             piece.records.AddWhole(contact.values)) {
             if (telling && !contact.leftOut.empty())
                 piece.told.push_back({contact, PlannedContact{nullptr, {}, {}, false, true}});

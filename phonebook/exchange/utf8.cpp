@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <bit>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -20,50 +21,30 @@ std::uint64_t bytesEqual(std::uint64_t word, unsigned char b)
     return (x - kOnes) & ~x & kHighs;
 }
 
-// Where the first CR or LF at or after from is; size when none. Lines are short, but files
-// are long: eight bytes are looked at a time.
-std::size_t nextBreak(std::string_view text, std::size_t from)
-{
-    const char *const data = text.data();
-    const std::size_t size = text.size();
-    std::size_t pos = from;
-    if constexpr (std::endian::native == std::endian::little) {
-        while (size - pos >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, data + pos, 8);
-            if (const std::uint64_t found = bytesEqual(word, '\n') | bytesEqual(word, '\r'))
-                return pos + static_cast<std::size_t>(std::countr_zero(found) / 8);
-            pos += 8;
-        }
-    }
-    while (pos < size && data[pos] != '\n' && data[pos] != '\r')
-        ++pos;
-    return pos;
-}
-
 } // namespace
-
-std::size_t lineEnd(std::string_view text, std::size_t from, std::size_t &next)
-{
-    const std::size_t end = nextBreak(text, from);
-    if (end == text.size()) {
-        next = end;
-        return end;
-    }
-    if (text[end] == '\n') {
-        next = end + 1;
-        return end;
-    }
-    std::size_t after = end;
-    while (after < text.size() && text[after] == '\r')
-        ++after;
-    // CR ... CR LF is one line end; a CR without a LF behind its run ends a line by itself.
-    next = after < text.size() && text[after] == '\n' ? after + 1 : end + 1;
-    return end;
-}
 
 std::int32_t countLineEnds(std::string_view text)
 {
+    // Without two CRs in a row, a line end is a LF, or a CR that no LF follows: counted in one
+    // plain pass over a whole file, which the compiler does many bytes at a time.
+    const auto *const data = reinterpret_cast<const unsigned char *>(text.data());
+    const std::size_t size = text.size();
+    std::int32_t ends = 0;
+    std::int32_t pairs = 0;
+    // Byte counters over blocks that cannot overflow them, so that sixteen bytes go at once.
+    for (std::size_t block = 0; block + 1 < size; block += 240) {
+        const std::size_t last = std::min(block + 240, size - 1);
+        std::uint8_t blockEnds = 0, blockPairs = 0;
+        for (std::size_t i = block; i < last; ++i) {
+            const std::uint8_t a = data[i], b = data[i + 1];
+            blockEnds += static_cast<std::uint8_t>((a == '\n') | ((a == '\r') & (b != '\n')));
+            blockPairs |= static_cast<std::uint8_t>((a == '\r') & (b == '\r'));
+        }
+        ends += blockEnds;
+        pairs |= blockPairs;
+    }
+    if (pairs == 0)
+        return ends + (size > 0 && (data[size - 1] == '\n' || data[size - 1] == '\r'));
     std::int32_t count = 0;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -74,6 +55,30 @@ std::int32_t countLineEnds(std::string_view text)
         pos = next;
     }
     return count;
+}
+
+bool mayHoldControls(std::string_view bytes)
+{
+    // Plain passes of a few kilobytes without a branch, which the compiler does many bytes at a
+    // time; the first that finds one ends the search.
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const std::size_t n = std::min<std::size_t>(left, 4096);
+        // Bytes, not ints, so that sixteen of them go in one vector register.
+        std::uint8_t seen = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint8_t b = data[i];
+            seen |=
+                static_cast<std::uint8_t>(((b < 0x20) & (b != '\t') & (b != '\n') & (b != '\r')) |
+                                          (b == 0x7F) | (b == '=') | (b == '%'));
+        }
+        if (seen)
+            return true;
+        data += n;
+        left -= n;
+    }
+    return false;
 }
 
 bool hasDroppedControl(std::string_view bytes)

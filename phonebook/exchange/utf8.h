@@ -7,7 +7,9 @@
 #include "model/cp1251.h"
 #include "model/records.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -27,10 +29,48 @@ inline void appendUtf8(std::string &out, char32_t c)
     AppendUtf8(out, c);
 }
 
+/// Where the first CR or LF at or after from is; the text's size when none. Lines are short,
+/// but files are long: eight bytes are looked at a time.
+inline std::size_t nextBreak(std::string_view text, std::size_t from)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    const char *const data = text.data();
+    const std::size_t size = text.size();
+    std::size_t pos = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        while (size - pos >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, data + pos, 8);
+            // Each byte equal to LF or CR flagged; the lowest flag is always a true one.
+            const std::uint64_t lf = word ^ (kOnes * '\n'), cr = word ^ (kOnes * '\r');
+            if (const std::uint64_t found = (((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHighs)
+                return pos + static_cast<std::size_t>(std::countr_zero(found) / 8);
+            pos += 8;
+        }
+    }
+    while (pos < size && data[pos] != '\n' && data[pos] != '\r')
+        ++pos;
+    return pos;
+}
+
 /// Where the line that starts at from ends (its last byte + 1); next is set to where the line
 /// after it starts. A line ends at a lone LF, at any run of CR followed by LF (CR CR LF, as
 /// iOS writes), or at a lone CR, as old Macintosh programs write.
-std::size_t lineEnd(std::string_view text, std::size_t from, std::size_t &next);
+inline std::size_t lineEnd(std::string_view text, std::size_t from, std::size_t &next)
+{
+    const std::size_t end = nextBreak(text, from);
+    if (end == text.size() || text[end] == '\n') {
+        next = end + (end < text.size());
+        return end;
+    }
+    std::size_t after = end;
+    while (after < text.size() && text[after] == '\r')
+        ++after;
+    // CR ... CR LF is one line end; a CR without a LF behind its run ends a line by itself.
+    next = after < text.size() && text[after] == '\n' ? after + 1 : end + 1;
+    return end;
+}
 
 /// The line ends in text, as lineEnd finds them.
 std::int32_t countLineEnds(std::string_view text);
@@ -41,6 +81,11 @@ inline bool isDroppedControl(char32_t c)
 {
     return (c < 0x20 && c != '\t' && c != '\n') || c == 0x7F;
 }
+
+/// Whether a file may give a value with such a control character: it holds one, or an escape
+/// ("=XX", "%XX", a CHARSET=) that could decode to one. False is the common case, where no
+/// value needs to be looked at.
+bool mayHoldControls(std::string_view bytes);
 
 /// Whether bytes hold such a control character (as a byte of their own: UTF-8 never uses one
 /// inside another character).

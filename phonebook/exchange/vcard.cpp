@@ -4,6 +4,7 @@
 #include "model/cp1251.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include <algorithm>
 #include <array>
@@ -150,12 +151,16 @@ bool hexEscapesDecoded(std::string_view text, char escape, std::string &out)
     return wellFormed;
 }
 
-// A URI's text with its %XX escapes decoded, or as it is when they do not give UTF-8.
-std::string percentDecoded(std::string_view text)
+// A URI's text with its %XX escapes decoded into out, or as it is when they do not give UTF-8.
+void percentDecoded(std::string_view text, std::string &out)
 {
+    if (text.find('%') == std::string_view::npos) {
+        out.assign(text);
+        return;
+    }
     std::string decoded;
     (void)hexEscapesDecoded(text, '%', decoded);
-    return IsUtf8(decoded) ? decoded : std::string(text);
+    out.assign(IsUtf8(decoded) ? std::string_view(decoded) : text);
 }
 
 // Backslash escapes of text values (RFC 6350 3.4, RFC 2426 4): \\ \, \; \n \N. A backslash
@@ -475,7 +480,8 @@ struct KeptEntry {
 class Reader {
 public:
     Reader(std::string_view bytes, std::int32_t firstLine)
-        : m_lines(bytes, firstLine), m_inputIsUtf8(IsUtf8(bytes))
+        : m_lines(bytes, firstLine), m_inputIsUtf8(IsUtf8(bytes)),
+          m_backslashes(std::memchr(bytes.data(), '\\', bytes.size()) != nullptr)
     {
     }
 
@@ -576,6 +582,11 @@ private:
             m_lines.take();
     }
 
+    bool plain(const Header &header) const
+    {
+        return m_inputIsUtf8 && !header.quotedPrintable && header.charset.empty();
+    }
+
     // A value's bytes as UTF-8 (quoted-printable and the charset taken out) into text, which
     // then points into raw or into the reader's own room; false when they cannot be read:
     // for a kept property the error is set, for another the line is told as skipped.
@@ -632,12 +643,18 @@ private:
     bool text(std::string_view raw, const Header &header, std::int32_t line, std::string &out,
               bool escaped = true)
     {
+        if (plain(header)) { // the common case, nothing to decode or check
+            out.assign(raw);
+            if (escaped && m_backslashes)
+                unescape(out);
+            return true;
+        }
         m_badQuotedPrintable = false;
         std::string_view decoded;
         if (!decode(raw, header, line, true, decoded))
             return false;
         out.assign(decoded);
-        if (escaped)
+        if (escaped && (m_backslashes || decoded.data() != raw.data()))
             unescape(out);
         tellBadQuotedPrintable(header, line, out);
         return true;
@@ -701,14 +718,15 @@ private:
                     fail(ReadFailure::BadLine, number);
                     return false;
                 }
-                contact.leftOut.push_back({Why::Continuation, m_previousName, {}, number});
+                contact.leftOut.push_back(
+                    {Why::Continuation, upperAscii(m_previousName), {}, number});
                 continue;
             }
             const std::string_view name = header->name;
             const Property property = propertyOf(name);
             previous = property;
             if (!isKept(property))
-                m_previousName = upperAscii(name);
+                m_previousName.assign(name);
             if (isMarker(*header, property, Property::Begin)) {
                 fail(ReadFailure::NestedCard, number);
                 return false;
@@ -744,8 +762,10 @@ private:
             case Property::Tel:
                 if (text(header->value, *header, number, m_value)) {
                     if (header->uri && m_value.size() >= 4 &&
-                        equalsIgnoringCase(std::string_view(m_value).substr(0, 4), "tel:"))
-                        m_value = percentDecoded(std::string_view(m_value).substr(4));
+                        equalsIgnoringCase(std::string_view(m_value).substr(0, 4), "tel:")) {
+                        percentDecoded(std::string_view(m_value).substr(4), m_uri);
+                        m_value.swap(m_uri);
+                    }
                     choose(m_phone, contact.values.Phone, "TEL", header->pref);
                 }
                 break;
@@ -780,17 +800,20 @@ private:
     // characters may hold a backslash or a semicolon inside one.
     void readName(const Header &header, std::int32_t line)
     {
-        m_badQuotedPrintable = false;
-        std::string_view value;
-        if (!decode(header.value, header, line, true, value))
-            return;
-        tellBadQuotedPrintable(header, line, value);
+        std::string_view value = header.value;
+        if (!plain(header)) {
+            m_badQuotedPrintable = false;
+            if (!decode(header.value, header, line, true, value))
+                return;
+            tellBadQuotedPrintable(header, line, value);
+        }
         std::size_t at = 0;
         for (std::size_t i = 0; at != std::string_view::npos; ++i) {
             const std::string_view component = nextComponent(value, at);
             std::string &into = i < 3 ? m_contact.values.field(static_cast<BookField>(i)) : m_value;
             into.assign(component);
-            unescape(into);
+            if (m_backslashes || value.data() != header.value.data())
+                unescape(into);
             if (i >= 3 && !into.empty())
                 m_contact.leftOut.push_back({Why::NoPlace, "N", into, 0});
         }
@@ -803,7 +826,8 @@ private:
             return;
         if (m_value.size() >= 4 &&
             equalsIgnoringCase(std::string_view(m_value).substr(0, 4), "icq:")) {
-            m_value = percentDecoded(std::string_view(m_value).substr(4));
+            percentDecoded(std::string_view(m_value).substr(4), m_uri);
+            m_value.swap(m_uri);
             choose(m_icq, m_contact.values.Icq, "IMPP", header.pref);
         } else {
             m_contact.leftOut.push_back({Why::NoPlace, "IMPP", m_value, 0});
@@ -835,6 +859,8 @@ private:
 
     PhysicalLines m_lines;
     const bool m_inputIsUtf8;
+    // Without a backslash in the file (or in a decoded value) no value has an escape.
+    const bool m_backslashes;
     CharsetDecoder m_charsets;
     // Kept from one line and card to the next, so that reading allocates little.
     Contact m_contact;
@@ -845,6 +871,7 @@ private:
     std::string m_unquoted;
     std::string m_decoded;
     std::string m_value;
+    std::string m_uri;
     bool m_badQuotedPrintable = false;
     bool m_version21 = false;
     std::optional<ReadError> m_error;
@@ -852,10 +879,27 @@ private:
 
 } // namespace
 
+namespace {
+
+// The content line from start to the end of out is done: CRLF behind it, folded in place in
+// the rare case that it passes 75 octets (a long name), so that short lines are copied once.
+void endLine(std::string &out, std::size_t start)
+{
+    if (out.size() - start <= kFoldAt) {
+        out += "\r\n";
+        return;
+    }
+    thread_local std::string line;
+    line.assign(out, start);
+    out.resize(start);
+    appendFolded(out, line);
+}
+
+} // namespace
+
 void AppendVCard(const TBookRecord &record, std::string &out, std::vector<LostCharacter> &lost)
 {
     // Kept from one card to the next: an export writes a hundred thousand of them.
-    thread_local std::string line;
     thread_local std::array<std::string, 3> names;
     out += "BEGIN:VCARD\r\nVERSION:4.0\r\n";
 
@@ -868,41 +912,46 @@ void AppendVCard(const TBookRecord &record, std::string &out, std::vector<LostCh
 
     // FN is required; the name as a Russian reader writes it, surname first. A record without
     // a name gets an empty FN, so that reading the card back takes no other field as its name.
-    line = "FN:";
+    std::size_t start = out.size();
+    out += "FN:";
     bool first = true;
     for (const std::string &name : names) {
         if (name.empty())
             continue;
         if (!first)
-            line += ' ';
-        line += name;
+            out += ' ';
+        out += name;
         first = false;
     }
-    appendFolded(out, line);
+    endLine(out, start);
 
-    line = "N:";
-    line += names[0];
-    line += ';';
-    line += names[1];
-    line += ';';
-    line += names[2];
-    line += ";;";
-    appendFolded(out, line);
+    start = out.size();
+    out += "N:";
+    out += names[0];
+    out += ';';
+    out += names[1];
+    out += ';';
+    out += names[2];
+    out += ";;";
+    endLine(out, start);
 
     if (!record.Phone.empty()) {
-        line = "TEL:";
-        appendText(line, record.Phone, BookField::Phone, &lost);
-        appendFolded(out, line);
+        start = out.size();
+        out += "TEL:";
+        appendText(out, record.Phone, BookField::Phone, &lost);
+        endLine(out, start);
     }
     if (!record.Email.empty()) {
-        line = "EMAIL:";
-        appendText(line, record.Email, BookField::Email, &lost);
-        appendFolded(out, line);
+        start = out.size();
+        out += "EMAIL:";
+        appendText(out, record.Email, BookField::Email, &lost);
+        endLine(out, start);
     }
     if (!record.Icq.empty()) {
-        line = "IMPP:icq:";
-        appendPercentEncoded(line, record.Icq);
-        appendFolded(out, line);
+        start = out.size();
+        out += "IMPP:icq:";
+        appendPercentEncoded(out, record.Icq);
+        endLine(out, start);
     }
     out += "END:VCARD\r\n";
 }

@@ -139,11 +139,14 @@ std::size_t FirstNonUtf8(std::string_view text)
             ++pos;
             continue;
         }
-        if (lead >= 0xC2 && lead < 0xE0 && pos + 1 < size &&
-            (static_cast<unsigned char>(data[pos + 1]) & 0xC0) == 0x80) {
+        // A run of two-byte characters (a Cyrillic word) without going back to the words.
+        const std::size_t start = pos;
+        while (pos + 1 < size && static_cast<unsigned char>(data[pos]) >= 0xC2 &&
+               static_cast<unsigned char>(data[pos]) < 0xE0 &&
+               (static_cast<unsigned char>(data[pos + 1]) & 0xC0) == 0x80)
             pos += 2;
+        if (pos != start)
             continue;
-        }
         if (!NextUtf8(text, pos))
             return pos;
     }
