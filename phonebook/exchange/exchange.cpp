@@ -265,7 +265,8 @@ void gatherPiece(Piece &piece, Format format, bool shorten, bool telling)
     (void)piece.records.Reserve(
         std::min(format == Format::VCard ? lines / 2 + 1 : lines, kMostRecordsOfOneWrite));
     // Most files hold no control character, nor an escape that could give one.
-    const bool controls = mayHoldControls(piece.bytes);
+    const bool controls = mayHoldControls(
+        piece.bytes, format == Format::Csv && piece.bytes.find('"') != std::string_view::npos);
     const auto each = [&](Contact &contact) {
         ++piece.contacts;
         if (piece.recordError)

@@ -57,8 +57,9 @@ std::int32_t countLineEnds(std::string_view text)
     return count;
 }
 
-bool mayHoldControls(std::string_view bytes)
+bool mayHoldControls(std::string_view bytes, bool carriageReturns)
 {
+    const std::uint8_t cr = carriageReturns ? 0xFF : '\r'; // no byte is 0xFF in UTF-8
     // Plain passes of a few kilobytes without a branch, which the compiler does many bytes at a
     // time; the first that finds one ends the search.
     const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
@@ -69,9 +70,8 @@ bool mayHoldControls(std::string_view bytes)
         std::uint8_t seen = 0;
         for (std::size_t i = 0; i < n; ++i) {
             const std::uint8_t b = data[i];
-            seen |=
-                static_cast<std::uint8_t>(((b < 0x20) & (b != '\t') & (b != '\n') & (b != '\r')) |
-                                          (b == 0x7F) | (b == '=') | (b == '%'));
+            seen |= static_cast<std::uint8_t>(((b < 0x20) & (b != '\t') & (b != '\n') & (b != cr)) |
+                                              (b == 0x7F) | (b == '=') | (b == '%'));
         }
         if (seen)
             return true;

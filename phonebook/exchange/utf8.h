@@ -83,9 +83,10 @@ inline bool isDroppedControl(char32_t c)
 }
 
 /// Whether a file may give a value with such a control character: it holds one, or an escape
-/// ("=XX", "%XX", a CHARSET=) that could decode to one. False is the common case, where no
-/// value needs to be looked at.
-bool mayHoldControls(std::string_view bytes);
+/// ("=XX", "%XX", a CHARSET=) that could decode to one. A CR counts when carriageReturns (a
+/// quoted CSV field keeps it); elsewhere it only ends lines. False is the common case, where
+/// no value needs to be looked at.
+bool mayHoldControls(std::string_view bytes, bool carriageReturns);
 
 /// Whether bytes hold such a control character (as a byte of their own: UTF-8 never uses one
 /// inside another character).

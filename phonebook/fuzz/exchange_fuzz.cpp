@@ -4,6 +4,7 @@
 
 #include "exchange/csv.h"
 #include "exchange/exchange.h"
+#include "exchange/utf8.h"
 #include "exchange/vcard.h"
 #include "model/cp1251.h"
 #include "model/records.h"
@@ -138,11 +139,24 @@ std::string asUtf16(std::string_view utf8, bool littleEndian)
     return out;
 }
 
-// The line ends of a vCard and the UTF-16 form of a file change nothing that is read.
+// The line ends of a vCard and the UTF-16 form of a file change nothing that is read, and the
+// quick count of line ends is that of the lines one by one.
 void checkForms(std::string_view bytes)
 {
+    std::int32_t lines = 0;
+    for (std::size_t pos = 0, next = 0; pos < bytes.size(); pos = next) {
+        if (exchange::detail::lineEnd(bytes, pos, next) < bytes.size())
+            ++lines;
+    }
+    check(exchange::detail::countLineEnds(bytes) == lines);
+    // Four more readings: for one input in four, as the sanitizers make each of them dear.
+    if (bytes.size() % 4 != 0)
+        return;
+
     const ReadOutcome vcard = ReadVCards(bytes);
-    check(sameContacts(ReadVCards(withIosLineEnds(bytes)), vcard));
+    // (A byte 0x0A of UTF-16 text is half a character, not a line end.)
+    if (!bytes.starts_with("\xFF\xFE") && !bytes.starts_with("\xFE\xFF"))
+        check(sameContacts(ReadVCards(withIosLineEnds(bytes)), vcard));
     if (!IsUtf8(bytes) || bytes.starts_with("\xEF\xBB\xBF"))
         return;
     const bool little = bytes.size() % 2 == 0;
