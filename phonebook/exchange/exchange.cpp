@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <system_error>
 #include <thread>
 
@@ -49,6 +50,14 @@ void decodeInto(const std::uint8_t *raw, TBookRecord &record)
         const int length = std::min<int>(field[0], kBookFieldCapacity);
         char *at = buffer;
         for (int i = 0; i < length; ++i) {
+            // ASCII (numbers, e-mails) eight bytes at a time.
+            if (std::uint64_t word; length - i >= 8 && (std::memcpy(&word, field + 1 + i, 8),
+                                                        (word & 0x8080808080808080u) == 0)) {
+                std::memcpy(at, &word, 8);
+                at += 8;
+                i += 7;
+                continue;
+            }
             const std::uint8_t b = field[1 + i];
             if (b < 0x80) {
                 *at++ = static_cast<char>(b);

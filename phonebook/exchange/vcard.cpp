@@ -73,6 +73,21 @@ void appendText(std::string &line, std::string_view value, BookField field,
     std::size_t i = 0;
     while (i < value.size()) {
         const std::size_t run = i;
+        // Eight plain bytes at a time: no control character, backslash, comma or semicolon.
+        while (value.size() - i >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, value.data() + i, 8);
+            constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+            const auto equal = [&](unsigned char b) {
+                const std::uint64_t x = word ^ (kOnes * b);
+                return (x - kOnes) & ~x;
+            };
+            // Bytes below 0x20 (but not those of UTF-8 characters, whose top bit is set), DEL.
+            const std::uint64_t low = (word - kOnes * 0x20) & ~word;
+            if (((low | equal(0x7F) | equal('\\') | equal(',') | equal(';')) & kHighs) != 0)
+                break;
+            i += 8;
+        }
         while (i < value.size() && plainInText(value[i]))
             ++i;
         line.append(value.data() + run, i - run);
