@@ -1,5 +1,7 @@
 #include "exchange/contact.h"
 
+#include "exchange/utf8.h"
+
 namespace phonebook::exchange {
 
 bool IsBlank(const TBookRecord &record)
@@ -15,6 +17,18 @@ void Clear(Contact &contact)
     contact.formattedName.clear();
     contact.line = 0;
     contact.leftOut.clear();
+}
+
+std::optional<ReadError> Utf16AsUtf8(std::string_view &bytes, std::string &utf8)
+{
+    const auto decoded = detail::decodeUtf16File(bytes, utf8);
+    if (!decoded)
+        return std::nullopt;
+    if (*decoded != detail::CharsetDecoder::Outcome::Done)
+        return ReadError{ReadFailure::NotInCharset, 1 + detail::countLineEnds(utf8),
+                         bytes.starts_with("\xFF\xFE") ? "UTF-16LE" : "UTF-16BE", 0};
+    bytes = utf8;
+    return std::nullopt;
 }
 
 ReadOutcome Collect(const std::function<std::optional<ReadError>(const ContactSink &)> &read)

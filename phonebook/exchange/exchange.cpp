@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <system_error>
 #include <thread>
 
@@ -49,6 +50,14 @@ void decodeInto(const std::uint8_t *raw, TBookRecord &record)
         const int length = std::min<int>(field[0], kBookFieldCapacity);
         char *at = buffer;
         for (int i = 0; i < length; ++i) {
+            // ASCII (numbers, e-mails) eight bytes at a time.
+            if (std::uint64_t word; length - i >= 8 && (std::memcpy(&word, field + 1 + i, 8),
+                                                        (word & 0x8080808080808080u) == 0)) {
+                std::memcpy(at, &word, 8);
+                at += 8;
+                i += 7;
+                continue;
+            }
             const std::uint8_t b = field[1 + i];
             if (b < 0x80) {
                 *at++ = static_cast<char>(b);
@@ -97,13 +106,18 @@ std::int32_t onlyAsciiAndRussian(std::string_view text)
     return characters;
 }
 
-// The issue of one value, if it has one; the shortened value into kept when asked.
-std::optional<FieldIssue> planField(BookField field, const std::string &value, std::string *kept)
+// The issue of one value, if it has one; the shortened value into kept when asked, its control
+// characters into controls.
+std::optional<FieldIssue> planField(BookField field, const std::string &value, std::string *kept,
+                                    std::vector<char32_t> *controls = nullptr)
 {
     // Most values are ASCII and Russian letters, which the book holds whole, one byte a
     // character; only other values are looked at character by character.
-    if (onlyAsciiAndRussian(value) <= kBookFieldCapacity)
+    if (onlyAsciiAndRussian(value) <= kBookFieldCapacity && !hasDroppedControl(value)) {
+        if (kept)
+            *kept = value;
         return std::nullopt;
+    }
     FieldIssue issue{field, {}, 0};
     std::int32_t characters = 0;
     std::size_t pos = 0;
@@ -113,6 +127,11 @@ std::optional<FieldIssue> planField(BookField field, const std::string &value, s
         if (!c) { // not from a reader, which gives UTF-8 only
             c = U'\uFFFD';
             ++pos;
+        }
+        if (isDroppedControl(*c)) { // as the vCard writer leaves them out
+            if (controls && std::find(controls->begin(), controls->end(), *c) == controls->end())
+                controls->push_back(*c);
+            continue;
         }
         if (!IsCp1251Char(*c)) {
             if (std::find(issue.unholdable.begin(), issue.unholdable.end(), *c) ==
@@ -185,20 +204,26 @@ PlannedContact PlanContact(const Contact &contact, bool shorten)
     const TBookRecord &values = contact.values;
     for (int f = 0; f < kBookFieldCount; ++f) {
         const auto field = static_cast<BookField>(f);
-        if (auto issue = planField(field, values.field(field), nullptr))
+        std::vector<char32_t> controls;
+        if (auto issue = planField(field, values.field(field), nullptr, &controls))
             plan.issues.push_back(std::move(*issue));
+        if (!controls.empty())
+            plan.controls.push_back({field, std::move(controls)});
     }
-    if (shorten && !plan.issues.empty()) {
+    const bool refused = !plan.issues.empty();
+    if ((shorten && refused) || (!refused && !plan.controls.empty())) {
         plan.shortened = std::make_unique<TBookRecord>(values);
-        for (const FieldIssue &issue : plan.issues) {
-            std::string &text = plan.shortened->field(issue.field);
+        const auto clean = [&](BookField field) {
+            std::string &text = plan.shortened->field(field);
             std::string kept;
-            (void)planField(issue.field, text, &kept);
+            (void)planField(field, text, &kept);
             text = std::move(kept);
-        }
+        };
+        for (int f = 0; f < kBookFieldCount; ++f)
+            clean(static_cast<BookField>(f));
     }
     plan.blank = IsBlank(plan.shortened ? *plan.shortened : values);
-    plan.accepted = !plan.blank && (shorten || plan.issues.empty());
+    plan.accepted = !plan.blank && (shorten || !refused);
     return plan;
 }
 
@@ -248,23 +273,27 @@ void gatherPiece(Piece &piece, Format format, bool shorten, bool telling)
     // used are ever touched.
     std::size_t most = 1;
     if (format == Format::Csv) {
-        most += static_cast<std::size_t>(std::count(piece.bytes.begin(), piece.bytes.end(), '\n'));
+        most += static_cast<std::size_t>(countLineEnds(piece.bytes));
     } else {
-        for (std::size_t at = piece.bytes.find('\n'); at != std::string_view::npos;
-             at = piece.bytes.find('\n', at + 1)) {
+        for (std::size_t at = piece.bytes.find_first_of("\r\n"); at != std::string_view::npos;
+             at = piece.bytes.find_first_of("\r\n", at + 1)) {
             const char next = at + 1 < piece.bytes.size() ? piece.bytes[at + 1] : '\0';
             most += next == 'B' || next == 'b';
         }
     }
     (void)piece.records.Reserve(std::min(most, kMostRecordsOfOneWrite));
+    // Most files hold no control character, nor an escape that could give one.
+    const bool controls = mayHoldControls(
+        piece.bytes, format == Format::Csv && piece.bytes.find('"') != std::string_view::npos);
     const auto each = [&](Contact &contact) {
         ++piece.contacts;
         if (piece.recordError)
             return;
         // Most contacts fit the book as they are: encoding them is all the planning they need.
-        if (!IsBlank(contact.values) && piece.records.AddWhole(contact.values)) {
+        if (!IsBlank(contact.values) && !(controls && hasDroppedControl(contact.values)) &&
+            piece.records.AddWhole(contact.values)) {
             if (telling && !contact.leftOut.empty())
-                piece.told.push_back({contact, PlannedContact{nullptr, {}, false, true}});
+                piece.told.push_back({contact, PlannedContact{nullptr, {}, {}, false, true}});
             return;
         }
         PlannedContact plan = PlanContact(contact, shorten);
@@ -285,15 +314,13 @@ void gatherPiece(Piece &piece, Format format, bool shorten, bool telling)
 // a quoted-printable soft break (which would carry its value on into this line).
 bool cardCanBeginAt(std::string_view bytes, std::size_t offset)
 {
-    std::string_view line = bytes.substr(offset, 13);
-    if (const std::size_t end = line.find('\n'); end != std::string_view::npos)
-        line = line.substr(0, end);
-    if (line.ends_with('\r'))
-        line.remove_suffix(1);
-    if (!equalsIgnoringCase(line, "BEGIN:VCARD"))
+    constexpr std::string_view kBegin = "BEGIN:VCARD";
+    const std::size_t after = offset + kBegin.size();
+    if (!equalsIgnoringCase(bytes.substr(offset, kBegin.size()), kBegin) ||
+        (after < bytes.size() && bytes[after] != '\r' && bytes[after] != '\n'))
         return false;
     std::string_view before = bytes.substr(0, offset - 1);
-    if (before.ends_with('\r'))
+    while (before.ends_with('\r'))
         before.remove_suffix(1);
     return !before.ends_with('=');
 }
@@ -322,9 +349,7 @@ std::vector<Piece> piecesOf(std::string_view bytes, Format format, std::size_t c
         last.bytes = bytes.substr(start, at - start);
         Piece next;
         next.bytes = bytes.substr(at);
-        next.firstLine =
-            last.firstLine +
-            static_cast<std::int32_t>(std::count(last.bytes.begin(), last.bytes.end(), '\n'));
+        next.firstLine = last.firstLine + countLineEnds(last.bytes);
         pieces.push_back(std::move(next));
         start = at;
     }
@@ -352,9 +377,9 @@ GatherImport(std::string_view bytes, Format format, bool shorten,
              const std::function<void(const Contact &, const PlannedContact &)> &report,
              std::size_t pieces, std::int32_t firstLine)
 {
-    // A CSV file with a quote anywhere is read in one piece: a quoted field may hold line
-    // ends, so a line need not begin a row.
-    const bool quoted = format == Format::Csv && bytes.find('"') != std::string_view::npos;
+    // A CSV file with a quote anywhere is read in one piece (a quoted field may hold line
+    // ends, so a line need not begin a row), as is one with another address book's header.
+    const bool quoted = format == Format::Csv && !CsvCanBeCut(bytes);
     std::vector<Piece> parts = piecesOf(bytes, format,
                                         quoted       ? 1
                                         : pieces > 0 ? pieces

@@ -45,11 +45,21 @@ struct FieldIssue {
     bool operator==(const FieldIssue &) const = default;
 };
 
+/// Control characters (but tab and line feed) of a value, each distinct one: always left out,
+/// as the vCard writer leaves them out; the contact goes in without them.
+struct FieldControls {
+    BookField field = BookField::Surname;
+    std::vector<char32_t> characters;
+
+    bool operator==(const FieldControls &) const = default;
+};
+
 struct PlannedContact {
     /// The values cut and cleaned, when shorten was asked for and a value needed it (held
     /// apart: a plan is made for each of many contacts, and few need one).
     std::unique_ptr<TBookRecord> shortened;
     std::vector<FieldIssue> issues;
+    std::vector<FieldControls> controls;
     /// No value for any field of the book: such a contact is not imported.
     bool blank = false;
     /// Whether the contact goes into the book.
@@ -57,7 +67,8 @@ struct PlannedContact {
 };
 
 /// The plan of one contact. A contact with an issue is refused, or, with shorten, goes in with
-/// its unholdable characters dropped and each field cut to 90 characters.
+/// its unholdable characters dropped and each field cut to 90 characters. Control characters
+/// are dropped either way (shortened then holds what goes in).
 PlannedContact PlanContact(const Contact &contact, bool shorten);
 
 /// One plan per contact, in order.

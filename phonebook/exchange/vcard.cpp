@@ -3,6 +3,9 @@
 #include "exchange/utf8.h"
 #include "model/cp1251.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -70,6 +73,21 @@ void appendText(std::string &line, std::string_view value, BookField field,
     std::size_t i = 0;
     while (i < value.size()) {
         const std::size_t run = i;
+        // Eight plain bytes at a time: no control character, backslash, comma or semicolon.
+        while (value.size() - i >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, value.data() + i, 8);
+            constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+            const auto equal = [&](unsigned char b) {
+                const std::uint64_t x = word ^ (kOnes * b);
+                return (x - kOnes) & ~x;
+            };
+            // Bytes below 0x20 (but not those of UTF-8 characters, whose top bit is set), DEL.
+            const std::uint64_t low = (word - kOnes * 0x20) & ~word;
+            if (((low | equal(0x7F) | equal('\\') | equal(',') | equal(';')) & kHighs) != 0)
+                break;
+            i += 8;
+        }
         while (i < value.size() && plainInText(value[i]))
             ++i;
         line.append(value.data() + run, i - run);
@@ -128,34 +146,36 @@ int hexValue(char c)
     return -1;
 }
 
-// Each escape followed by two hex digits as the byte they give; anything else as it is.
-std::string hexEscapesDecoded(std::string_view text, char escape)
+// Each escape followed by two hex digits as the byte they give, into out; anything else as it
+// is. False when an escape had no two hex digits behind it.
+bool hexEscapesDecoded(std::string_view text, char escape, std::string &out)
 {
-    std::string out;
+    out.clear();
     out.reserve(text.size());
+    bool wellFormed = true;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == escape && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
             hexValue(text[i + 2]) >= 0) {
             out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
             i += 2;
         } else {
+            wellFormed = wellFormed && text[i] != escape;
             out += text[i];
         }
     }
-    return out;
+    return wellFormed;
 }
 
-// A URI's text with its %XX escapes decoded, or as it is when they do not give UTF-8.
-std::string percentDecoded(std::string_view text)
+// A URI's text with its %XX escapes decoded into out, or as it is when they do not give UTF-8.
+void percentDecoded(std::string_view text, std::string &out)
 {
-    std::string decoded = hexEscapesDecoded(text, '%');
-    return isUtf8(decoded) ? decoded : std::string(text);
-}
-
-// Quoted-printable (RFC 2045 6.7); soft line breaks are joined before. A stray "=" stays.
-std::string quotedPrintableDecoded(std::string_view text)
-{
-    return hexEscapesDecoded(text, '=');
+    if (text.find('%') == std::string_view::npos) {
+        out.assign(text);
+        return;
+    }
+    std::string decoded;
+    (void)hexEscapesDecoded(text, '%', decoded);
+    out.assign(IsUtf8(decoded) ? std::string_view(decoded) : text);
 }
 
 // Backslash escapes of text values (RFC 6350 3.4, RFC 2426 4): \\ \, \; \n \N. A backslash
@@ -237,14 +257,9 @@ private:
             m_have = false;
             return;
         }
-        std::size_t end = m_bytes.find('\n', m_start);
-        const std::size_t next = end == std::string_view::npos ? m_bytes.size() : end + 1;
-        if (end == std::string_view::npos)
-            end = m_bytes.size();
-        std::string_view text = m_bytes.substr(m_start, end - m_start);
-        if (text.ends_with('\r'))
-            text.remove_suffix(1);
-        m_current = {text, m_number++};
+        std::size_t next = 0;
+        const std::size_t end = lineEnd(m_bytes, m_start, next);
+        m_current = {m_bytes.substr(m_start, end - m_start), m_number++};
         m_have = true;
         m_start = next;
     }
@@ -256,12 +271,17 @@ private:
     bool m_have = false;
 };
 
+// No PREF: behind every entry that has one.
+constexpr int kNotPreferred = 1000;
+
 // The part of a content line before its value: [group "."] name *(";" param) ":".
 struct Header {
     std::string_view name; ///< without the group
     bool quotedPrintable = false;
     bool binary = false;
     bool uri = false;
+    /// 1 for 2.1's bare PREF and 3.0's TYPE=pref, n for 4.0's PREF=n.
+    int pref = kNotPreferred;
     std::string_view charset;
     std::string_view value;
 };
@@ -273,22 +293,50 @@ std::string_view unquoted(std::string_view text)
     return text;
 }
 
+// TYPE=work,pref and TYPE="work,pref": each item of the list.
+void readTypes(std::string_view types, Header &header)
+{
+    std::size_t start = 0;
+    while (start <= types.size()) {
+        std::size_t comma = types.find(',', start);
+        if (comma == std::string_view::npos)
+            comma = types.size();
+        const std::string_view type = types.substr(start, comma - start);
+        if (equalsIgnoringCase(type, "QUOTED-PRINTABLE"))
+            header.quotedPrintable = true;
+        else if (equalsIgnoringCase(type, "B") || equalsIgnoringCase(type, "BASE64"))
+            header.binary = true;
+        else if (equalsIgnoringCase(type, "PREF"))
+            header.pref = std::min(header.pref, 1);
+        start = comma + 1;
+    }
+}
+
 void readParameter(std::string_view param, Header &header)
 {
     const std::size_t eq = param.find('=');
-    // vCard 2.1 writes parameters bare: "TEL;CELL;QUOTED-PRINTABLE:".
+    // vCard 2.1 writes parameters bare: "TEL;CELL;PREF;QUOTED-PRINTABLE:".
     const std::string_view name = eq == std::string_view::npos ? "TYPE" : param.substr(0, eq);
     const std::string_view value =
         unquoted(eq == std::string_view::npos ? param : param.substr(eq + 1));
     if (equalsIgnoringCase(name, "ENCODING") || equalsIgnoringCase(name, "TYPE")) {
-        if (equalsIgnoringCase(value, "QUOTED-PRINTABLE"))
-            header.quotedPrintable = true;
-        else if (equalsIgnoringCase(value, "B") || equalsIgnoringCase(value, "BASE64"))
-            header.binary = true;
+        readTypes(value, header);
     } else if (equalsIgnoringCase(name, "CHARSET")) {
         header.charset = value;
     } else if (equalsIgnoringCase(name, "VALUE")) {
         header.uri = equalsIgnoringCase(value, "uri");
+    } else if (equalsIgnoringCase(name, "PREF")) {
+        // RFC 6350 5.3: 1 to 100, the lowest the most preferred.
+        int n = 0;
+        for (const char c : value) {
+            if (c < '0' || c > '9' || n > 100) {
+                n = 0;
+                break;
+            }
+            n = n * 10 + (c - '0');
+        }
+        if (n >= 1 && n <= 100)
+            header.pref = std::min(header.pref, n);
     }
 }
 
@@ -417,33 +465,71 @@ Property propertyOf(std::string_view name)
     }
 }
 
+// The properties whose value goes into the book: a line of them that cannot be read leaves a
+// field unknown, and stops the reading. BEGIN stands for the card's structure.
+bool isKept(Property property)
+{
+    switch (property) {
+    case Property::Begin:
+    case Property::N:
+    case Property::Fn:
+    case Property::Tel:
+    case Property::Email:
+    case Property::XIcq:
+    case Property::Impp:
+        return true;
+    default:
+        return false;
+    }
+}
+
+using Why = LeftOut::Why;
+
+// Which entry of several phones (e-mails, ICQ numbers) of a card is kept so far.
+struct KeptEntry {
+    bool have = false;
+    int pref = kNotPreferred;
+    std::size_t slot = 0; ///< where it stands among the card's leftOut, in file order
+};
+
 class Reader {
 public:
     Reader(std::string_view bytes, std::int32_t firstLine)
-        : m_lines(bytes, firstLine), m_inputIsUtf8(isUtf8(bytes))
+        : m_lines(bytes, firstLine), m_inputIsUtf8(IsUtf8(bytes)),
+          m_backslashes(std::memchr(bytes.data(), '\\', bytes.size()) != nullptr)
     {
     }
 
     std::optional<ReadError> run(const ContactSink &each)
     {
         std::size_t cards = 0;
+        // A card is given once the lines after it are read, so that a comment after its END
+        // is told with it.
+        bool held = false;
         while (!m_lines.atEnd() && !m_error) {
             const Line line = m_lines.take();
             if (isBlankLine(line.text))
                 continue;
+            if (line.text.starts_with('#')) {
+                (held ? m_contact.leftOut : m_pending)
+                    .push_back({Why::Comment, {}, {}, line.number});
+                continue;
+            }
             const auto header = readHeader(line.text);
             const Property property = header ? propertyOf(header->name) : Property::Other;
             if (header && isMarker(*header, property, Property::Begin)) {
-                if (readCard(line.number)) {
-                    ++cards;
+                if (held)
                     each(m_contact);
-                }
+                held = readCard(line.number);
+                cards += held;
             } else if (header && isMarker(*header, property, Property::End)) {
                 fail(ReadFailure::EndWithoutBegin, line.number);
             } else {
                 fail(ReadFailure::LineOutsideCard, line.number);
             }
         }
+        if (!m_error && held)
+            each(m_contact);
         if (!m_error && cards == 0)
             fail(ReadFailure::NoContacts, m_lines.lastLine());
         return m_error;
@@ -511,61 +597,110 @@ private:
             m_lines.take();
     }
 
-    // A value as UTF-8 into out, its escapes taken out when it is text; false (and the error
-    // set) when its bytes cannot be read.
+    bool plain(const Header &header) const
+    {
+        return m_inputIsUtf8 && !header.quotedPrintable && header.charset.empty();
+    }
+
+    // A value's bytes as UTF-8 (quoted-printable and the charset taken out) into text, which
+    // then points into raw or into the reader's own room; false when they cannot be read:
+    // for a kept property the error is set, for another the line is told as skipped.
+    bool decode(std::string_view raw, const Header &header, std::int32_t line, bool kept,
+                std::string_view &text)
+    {
+        if (!header.quotedPrintable && header.charset.empty()) {
+            // The input was looked at whole: the common case, nothing to decode or check.
+            if (m_inputIsUtf8 || IsUtf8(raw)) {
+                text = raw;
+                return true;
+            }
+            return refuse(ReadFailure::NotText, header, line, kept);
+        }
+        std::string_view bytes = raw;
+        if (header.quotedPrintable) {
+            m_badQuotedPrintable = !hexEscapesDecoded(raw, '=', m_unquoted);
+            bytes = m_unquoted;
+        }
+        if (header.charset.empty()) {
+            if (!IsUtf8(bytes))
+                return refuse(ReadFailure::NotText, header, line, kept);
+            text = bytes;
+            return true;
+        }
+        switch (m_charsets.decode(header.charset, bytes, m_decoded)) {
+        case CharsetDecoder::Outcome::Done:
+            text = m_decoded;
+            return true;
+        case CharsetDecoder::Outcome::UnknownCharset:
+            return refuse(ReadFailure::UnknownCharset, header, line, kept);
+        case CharsetDecoder::Outcome::BadBytes:
+            break;
+        }
+        return refuse(ReadFailure::NotInCharset, header, line, kept);
+    }
+
+    bool refuse(ReadFailure failure, const Header &header, std::int32_t line, bool kept)
+    {
+        if (kept) {
+            fail(failure, line,
+                 failure == ReadFailure::NotText ? std::string() : std::string(header.charset));
+            return false;
+        }
+        const Why why =
+            failure == ReadFailure::UnknownCharset ? Why::UnknownCharset : Why::Unreadable;
+        m_contact.leftOut.push_back(
+            {why, upperAscii(header.name),
+             failure == ReadFailure::NotText ? std::string() : std::string(header.charset), line});
+        return false;
+    }
+
+    // A value of a kept property as UTF-8 into out, its escapes taken out when it is text.
     bool text(std::string_view raw, const Header &header, std::int32_t line, std::string &out,
               bool escaped = true)
     {
-        if (m_inputIsUtf8 && !header.quotedPrintable && header.charset.empty()) {
-            out.assign(raw); // the common case: nothing to decode or check
-            if (escaped)
+        if (plain(header)) { // the common case, nothing to decode or check
+            out.assign(raw);
+            if (escaped && m_backslashes)
                 unescape(out);
             return true;
         }
-        const std::string_view charset = header.charset;
-        const bool utf8 = charset.empty() || equalsIgnoringCase(charset, "UTF-8") ||
-                          equalsIgnoringCase(charset, "UTF8") ||
-                          equalsIgnoringCase(charset, "US-ASCII");
-        if (header.quotedPrintable) {
-            m_decoded = quotedPrintableDecoded(raw);
-            raw = m_decoded;
-        }
-        if (utf8) {
-            // The input was looked at whole; only decoded bytes are new.
-            if (!(m_inputIsUtf8 && !header.quotedPrintable) && !isUtf8(raw)) {
-                fail(ReadFailure::NotText, line);
-                return false;
-            }
-            out.assign(raw);
-        } else if (equalsIgnoringCase(charset, "WINDOWS-1251") ||
-                   equalsIgnoringCase(charset, "CP1251")) {
-            out = Cp1251ToUtf8(raw);
-        } else if (equalsIgnoringCase(charset, "ISO-8859-1") ||
-                   equalsIgnoringCase(charset, "LATIN1")) {
-            out = latin1ToUtf8(raw);
-        } else {
-            fail(ReadFailure::UnknownCharset, line, std::string(charset));
+        m_badQuotedPrintable = false;
+        std::string_view decoded;
+        if (!decode(raw, header, line, true, decoded))
             return false;
-        }
-        if (escaped)
+        out.assign(decoded);
+        if (escaped && (m_backslashes || decoded.data() != raw.data()))
             unescape(out);
+        tellBadQuotedPrintable(header, line, out);
         return true;
     }
 
-    // The first value of a kind goes into its field, any further one into leftOut.
-    bool keep(bool &have, std::string &field, std::string_view raw, const Header &header,
-              std::int32_t line, std::string_view property)
+    void tellBadQuotedPrintable(const Header &header, std::int32_t line, std::string_view value)
     {
-        std::string &into = have ? m_value : field;
-        if (!text(raw, header, line, into))
-            return false;
-        if (header.uri && equalsIgnoringCase(property, "TEL") && into.size() >= 4 &&
-            equalsIgnoringCase(std::string_view(into).substr(0, 4), "tel:"))
-            into = percentDecoded(std::string_view(into).substr(4));
-        if (have)
-            m_contact.leftOut.push_back({LeftOut::Why::NotFirst, std::string(property), into});
-        have = true;
-        return true;
+        if (m_badQuotedPrintable)
+            m_contact.leftOut.push_back(
+                {Why::BadQuotedPrintable, upperAscii(header.name), std::string(value), line});
+    }
+
+    // The value in m_value is kept when it is the first, or marked more preferred than the one
+    // kept so far; the other goes into leftOut.
+    void choose(KeptEntry &kept, std::string &field, std::string_view property, int pref)
+    {
+        auto &leftOut = m_contact.leftOut;
+        if (!kept.have) {
+            field.swap(m_value);
+            kept = {true, pref, leftOut.size()};
+            return;
+        }
+        if (pref < kept.pref) {
+            field.swap(m_value);
+            leftOut.insert(leftOut.begin() + static_cast<std::ptrdiff_t>(kept.slot),
+                           {Why::NotFirst, std::string(property), m_value, 0});
+            kept.pref = pref;
+            kept.slot = leftOut.size();
+            return;
+        }
+        leftOut.push_back({Why::NotFirst, std::string(property), m_value, 0});
     }
 
     // The card from the line after BEGIN into m_contact; false on a fault.
@@ -574,21 +709,39 @@ private:
         Contact &contact = m_contact;
         Clear(contact);
         contact.line = beginLine;
+        contact.leftOut.swap(m_pending); // comments before the file's first card
         m_version21 = false;
-        bool haveN = false, haveFn = false, havePhone = false, haveEmail = false, haveIcq = false;
+        m_phone = m_email = m_icq = KeptEntry{};
+        bool haveN = false, haveFn = false;
+        Property previous = Property::Begin;
         while (!m_lines.atEnd()) {
             const std::int32_t number = m_lines.peek().number;
-            if (isBlankLine(m_lines.peek().text)) {
+            const std::string_view start = m_lines.peek().text;
+            if (isBlankLine(start)) {
                 m_lines.take();
+                continue;
+            }
+            if (start.starts_with('#')) {
+                m_lines.take();
+                contact.leftOut.push_back({Why::Comment, {}, {}, number});
                 continue;
             }
             const auto header = readLogicalLine();
             if (!header) {
-                fail(ReadFailure::BadLine, number);
-                return false;
+                // A line going on from the property before it without the blank of a fold.
+                if (isKept(previous)) {
+                    fail(ReadFailure::BadLine, number);
+                    return false;
+                }
+                contact.leftOut.push_back(
+                    {Why::Continuation, upperAscii(m_previousName), {}, number});
+                continue;
             }
             const std::string_view name = header->name;
             const Property property = propertyOf(name);
+            previous = property;
+            if (!isKept(property))
+                m_previousName.assign(name);
             if (isMarker(*header, property, Property::Begin)) {
                 fail(ReadFailure::NestedCard, number);
                 return false;
@@ -604,44 +757,53 @@ private:
             if (property == Property::Ignored)
                 continue;
             if (header->binary) {
-                contact.leftOut.push_back({LeftOut::Why::NoPlace, upperAscii(name), {}});
+                contact.leftOut.push_back({Why::NoPlace, upperAscii(name), {}, 0});
                 continue;
             }
-            bool read = true;
             switch (property) {
             case Property::N:
                 if (haveN) {
-                    contact.leftOut.push_back({LeftOut::Why::NotFirst, "N", {}});
+                    contact.leftOut.push_back({Why::NotFirst, "N", {}, 0});
                     break;
                 }
                 haveN = true;
-                read = readName(*header, number);
+                readName(*header, number);
                 break;
             case Property::Fn:
                 // Only the first is kept, though each must be readable.
-                read =
-                    text(header->value, *header, number, haveFn ? m_value : contact.formattedName);
+                text(header->value, *header, number, haveFn ? m_value : contact.formattedName);
                 haveFn = true;
                 break;
             case Property::Tel:
-                read = keep(havePhone, contact.values.Phone, header->value, *header, number, "TEL");
+                if (text(header->value, *header, number, m_value)) {
+                    if (header->uri && m_value.size() >= 4 &&
+                        equalsIgnoringCase(std::string_view(m_value).substr(0, 4), "tel:")) {
+                        percentDecoded(std::string_view(m_value).substr(4), m_uri);
+                        m_value.swap(m_uri);
+                    }
+                    choose(m_phone, contact.values.Phone, "TEL", header->pref);
+                }
                 break;
             case Property::Email:
-                read =
-                    keep(haveEmail, contact.values.Email, header->value, *header, number, "EMAIL");
+                if (text(header->value, *header, number, m_value))
+                    choose(m_email, contact.values.Email, "EMAIL", header->pref);
                 break;
             case Property::XIcq:
-                read = keep(haveIcq, contact.values.Icq, header->value, *header, number, "X-ICQ");
+                if (text(header->value, *header, number, m_value))
+                    choose(m_icq, contact.values.Icq, "X-ICQ", header->pref);
                 break;
             case Property::Impp:
-                read = readImpp(*header, number, haveIcq);
+                readImpp(*header, number);
                 break;
-            default:
-                // Not kept, but a value that cannot be read is still a damaged file.
-                read = text(header->value, *header, number, m_value);
-                contact.leftOut.push_back({LeftOut::Why::NoPlace, upperAscii(name), {}});
+            default: {
+                // Not kept: a value that cannot be read is told and skipped.
+                m_badQuotedPrintable = false;
+                std::string_view ignored;
+                if (decode(header->value, *header, number, false, ignored))
+                    contact.leftOut.push_back({Why::NoPlace, upperAscii(name), {}, 0});
             }
-            if (!read)
+            }
+            if (m_error)
                 return false;
         }
         fail(ReadFailure::CardNotClosed, beginLine);
@@ -649,66 +811,110 @@ private:
     }
 
     // N: surname; first name; patronymic (the additional names); prefixes and suffixes, which
-    // the book has no field for.
-    bool readName(const Header &header, std::int32_t line)
+    // the book has no field for. The whole value is decoded first: a code page of two-byte
+    // characters may hold a backslash or a semicolon inside one.
+    void readName(const Header &header, std::int32_t line)
     {
+        std::string_view value = header.value;
+        if (!plain(header)) {
+            m_badQuotedPrintable = false;
+            if (!decode(header.value, header, line, true, value))
+                return;
+            tellBadQuotedPrintable(header, line, value);
+        }
         std::size_t at = 0;
         for (std::size_t i = 0; at != std::string_view::npos; ++i) {
-            const std::string_view component = nextComponent(header.value, at);
+            const std::string_view component = nextComponent(value, at);
             std::string &into = i < 3 ? m_contact.values.field(static_cast<BookField>(i)) : m_value;
-            if (!text(component, header, line, into))
-                return false;
+            into.assign(component);
+            if (m_backslashes || value.data() != header.value.data())
+                unescape(into);
             if (i >= 3 && !into.empty())
-                m_contact.leftOut.push_back({LeftOut::Why::NoPlace, "N", into});
+                m_contact.leftOut.push_back({Why::NoPlace, "N", into, 0});
         }
-        return true;
     }
 
     // IMPP:icq:... is the ICQ number; other messengers have no field.
-    bool readImpp(const Header &header, std::int32_t line, bool &haveIcq)
+    void readImpp(const Header &header, std::int32_t line)
     {
         if (!text(header.value, header, line, m_value, false))
-            return false;
+            return;
         if (m_value.size() >= 4 &&
             equalsIgnoringCase(std::string_view(m_value).substr(0, 4), "icq:")) {
-            std::string number = percentDecoded(std::string_view(m_value).substr(4));
-            if (haveIcq)
-                m_contact.leftOut.push_back({LeftOut::Why::NotFirst, "IMPP", std::move(number)});
-            else
-                m_contact.values.Icq = std::move(number);
-            haveIcq = true;
+            percentDecoded(std::string_view(m_value).substr(4), m_uri);
+            m_value.swap(m_uri);
+            choose(m_icq, m_contact.values.Icq, "IMPP", header.pref);
         } else {
-            m_contact.leftOut.push_back({LeftOut::Why::NoPlace, "IMPP", m_value});
+            m_contact.leftOut.push_back({Why::NoPlace, "IMPP", m_value, 0});
         }
-        return true;
     }
 
-    // A card without a name of its own keeps its formatted name whole as the surname.
-    static void finish(Contact &contact, bool haveN)
+    // A card without a name of its own keeps its formatted name whole as the surname; the
+    // entries left out beside one marked preferred say so.
+    void finish(Contact &contact, bool haveN) const
     {
         TBookRecord &v = contact.values;
         const bool nameless = v.Surname.empty() && v.FirstName.empty() && v.Patronymic.empty();
         if ((!haveN || nameless) && !contact.formattedName.empty())
             v.Surname = contact.formattedName;
+        if (m_phone.pref == kNotPreferred && m_email.pref == kNotPreferred &&
+            m_icq.pref == kNotPreferred)
+            return;
+        for (LeftOut &left : contact.leftOut) {
+            if (left.why != Why::NotFirst)
+                continue;
+            const KeptEntry &kept = left.property == "TEL"     ? m_phone
+                                    : left.property == "EMAIL" ? m_email
+                                    : left.property == "N"     ? KeptEntry{}
+                                                               : m_icq;
+            if (kept.have && kept.pref != kNotPreferred)
+                left.why = Why::NotPreferred;
+        }
     }
 
     PhysicalLines m_lines;
     const bool m_inputIsUtf8;
+    // Without a backslash in the file (or in a decoded value) no value has an escape.
+    const bool m_backslashes;
+    CharsetDecoder m_charsets;
     // Kept from one line and card to the next, so that reading allocates little.
     Contact m_contact;
+    std::vector<LeftOut> m_pending;
+    KeptEntry m_phone, m_email, m_icq;
+    std::string m_previousName;
     std::string m_logical;
+    std::string m_unquoted;
     std::string m_decoded;
     std::string m_value;
+    std::string m_uri;
+    bool m_badQuotedPrintable = false;
     bool m_version21 = false;
     std::optional<ReadError> m_error;
 };
 
 } // namespace
 
+namespace {
+
+// The content line from start to the end of out is done: CRLF behind it, folded in place in
+// the rare case that it passes 75 octets (a long name), so that short lines are copied once.
+void endLine(std::string &out, std::size_t start)
+{
+    if (out.size() - start <= kFoldAt) {
+        out += "\r\n";
+        return;
+    }
+    thread_local std::string line;
+    line.assign(out, start);
+    out.resize(start);
+    appendFolded(out, line);
+}
+
+} // namespace
+
 void AppendVCard(const TBookRecord &record, std::string &out, std::vector<LostCharacter> &lost)
 {
     // Kept from one card to the next: an export writes a hundred thousand of them.
-    thread_local std::string line;
     thread_local std::array<std::string, 3> names;
     out += "BEGIN:VCARD\r\nVERSION:4.0\r\n";
 
@@ -721,41 +927,46 @@ void AppendVCard(const TBookRecord &record, std::string &out, std::vector<LostCh
 
     // FN is required; the name as a Russian reader writes it, surname first. A record without
     // a name gets an empty FN, so that reading the card back takes no other field as its name.
-    line = "FN:";
+    std::size_t start = out.size();
+    out += "FN:";
     bool first = true;
     for (const std::string &name : names) {
         if (name.empty())
             continue;
         if (!first)
-            line += ' ';
-        line += name;
+            out += ' ';
+        out += name;
         first = false;
     }
-    appendFolded(out, line);
+    endLine(out, start);
 
-    line = "N:";
-    line += names[0];
-    line += ';';
-    line += names[1];
-    line += ';';
-    line += names[2];
-    line += ";;";
-    appendFolded(out, line);
+    start = out.size();
+    out += "N:";
+    out += names[0];
+    out += ';';
+    out += names[1];
+    out += ';';
+    out += names[2];
+    out += ";;";
+    endLine(out, start);
 
     if (!record.Phone.empty()) {
-        line = "TEL:";
-        appendText(line, record.Phone, BookField::Phone, &lost);
-        appendFolded(out, line);
+        start = out.size();
+        out += "TEL:";
+        appendText(out, record.Phone, BookField::Phone, &lost);
+        endLine(out, start);
     }
     if (!record.Email.empty()) {
-        line = "EMAIL:";
-        appendText(line, record.Email, BookField::Email, &lost);
-        appendFolded(out, line);
+        start = out.size();
+        out += "EMAIL:";
+        appendText(out, record.Email, BookField::Email, &lost);
+        endLine(out, start);
     }
     if (!record.Icq.empty()) {
-        line = "IMPP:icq:";
-        appendPercentEncoded(line, record.Icq);
-        appendFolded(out, line);
+        start = out.size();
+        out += "IMPP:icq:";
+        appendPercentEncoded(out, record.Icq);
+        endLine(out, start);
     }
     out += "END:VCARD\r\n";
 }
@@ -763,6 +974,11 @@ void AppendVCard(const TBookRecord &record, std::string &out, std::vector<LostCh
 std::optional<ReadError> ReadVCards(std::string_view bytes, const ContactSink &each,
                                     std::int32_t firstLine)
 {
+    std::string utf8;
+    if (firstLine == 1) {
+        if (const auto fault = Utf16AsUtf8(bytes, utf8))
+            return fault;
+    }
     return Reader(bytes, firstLine).run(each);
 }
 

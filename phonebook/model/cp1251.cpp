@@ -115,12 +115,42 @@ std::string Cp1251ToUtf8(std::string_view bytes)
 
 bool IsUtf8(std::string_view text)
 {
+    return FirstNonUtf8(text) == std::string_view::npos;
+}
+
+std::size_t FirstNonUtf8(std::string_view text)
+{
+    const char *const data = text.data();
+    const std::size_t size = text.size();
     std::size_t pos = 0;
-    while (pos < text.size()) {
+    while (pos < size) {
+        // ASCII, eight bytes at a time, and two-byte characters (Cyrillic among them) are the
+        // common case of an imported file.
+        if (size - pos >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, data + pos, 8);
+            if ((word & 0x8080808080808080u) == 0) {
+                pos += 8;
+                continue;
+            }
+        }
+        const auto lead = static_cast<unsigned char>(data[pos]);
+        if (lead < 0x80) {
+            ++pos;
+            continue;
+        }
+        // A run of two-byte characters (a Cyrillic word) without going back to the words.
+        const std::size_t start = pos;
+        while (pos + 1 < size && static_cast<unsigned char>(data[pos]) >= 0xC2 &&
+               static_cast<unsigned char>(data[pos]) < 0xE0 &&
+               (static_cast<unsigned char>(data[pos + 1]) & 0xC0) == 0x80)
+            pos += 2;
+        if (pos != start)
+            continue;
         if (!NextUtf8(text, pos))
-            return false;
+            return pos;
     }
-    return true;
+    return std::string_view::npos;
 }
 
 std::string FileNameText(std::string_view name)

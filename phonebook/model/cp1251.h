@@ -45,6 +45,9 @@ void AppendUtf8(std::string &out, char32_t c);
 /// Whether the bytes are valid UTF-8 (strict: no overlong forms, no surrogates).
 bool IsUtf8(std::string_view text);
 
+/// Where the first byte is that does not begin a strict UTF-8 character; npos when none.
+std::size_t FirstNonUtf8(std::string_view text);
+
 /// A file name as text: itself when it is UTF-8, else its bytes read as Windows-1251, the
 /// code page of the older Windows machines such names come from.
 std::string FileNameText(std::string_view name);

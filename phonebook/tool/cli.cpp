@@ -275,10 +275,13 @@ private:
         return check.sound() ? kDone : kReported;
     }
 
-    // A control character would break the one line a report is.
+    // A control character would break the one line a report is, and a value of megabytes
+    // would bury it: values are echoed up to a readable length, longer than any name the book
+    // holds (three fields of 90 characters).
     static std::string printable(std::string_view text)
     {
-        std::string out(text);
+        constexpr std::size_t kEchoed = 300;
+        std::string out = exchange::detail::shortened(text, kEchoed);
         for (char &c : out) {
             if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
                 c = ' ';
@@ -532,6 +535,8 @@ private:
             return std::string(texts::kNotText);
         case ReadFailure::UnknownCharset:
             return texts::unknownCharset(printable(error.detail));
+        case ReadFailure::NotInCharset:
+            return texts::notInCharset(printable(error.detail));
         case ReadFailure::LineOutsideCard:
             return std::string(texts::kLineOutsideCard);
         case ReadFailure::EndWithoutBegin:
@@ -547,7 +552,8 @@ private:
         case ReadFailure::BadHeader:
             return std::string(texts::kBadHeader);
         case ReadFailure::WrongColumnCount:
-            return texts::wrongColumnCount(error.count);
+            return error.detail.empty() ? texts::wrongColumnCount(error.count)
+                                        : texts::wrongColumnCountOf(error.count, error.detail);
         case ReadFailure::UnclosedQuote:
             return std::string(texts::kUnclosedQuote);
         case ReadFailure::TextAfterQuote:
@@ -571,13 +577,54 @@ private:
         return printable(name.empty() ? contact.formattedName : name);
     }
 
+    // What the reader skipped or took as it stands, and CSV columns without a field (gathered
+    // into columns); false for the other kinds.
+    bool tellRead(const std::string &who, const exchange::LeftOut &left, std::string &columns)
+    {
+        using Why = exchange::LeftOut::Why;
+        const std::string property = printable(left.property);
+        switch (left.why) {
+        case Why::NotPreferred:
+            say(who + texts::notPreferred(texts::whatOf(left.property), printable(left.value)));
+            return true;
+        case Why::Column:
+            columns += (columns.empty() ? "" : ", ") + texts::quoted(property);
+            return true;
+        case Why::Comment:
+            say(who + texts::lineSkipped(left.line, texts::kComment));
+            return true;
+        case Why::Continuation:
+            say(who + texts::lineSkipped(left.line, texts::continuation(property)));
+            return true;
+        case Why::Unreadable:
+            say(who +
+                texts::lineSkipped(left.line, texts::unreadable(property, printable(left.value))));
+            return true;
+        case Why::UnknownCharset:
+            say(who + texts::lineSkipped(left.line,
+                                         texts::unknownCharsetOf(property, printable(left.value))));
+            return true;
+        case Why::BadQuotedPrintable:
+            say(who + texts::atLineOf(left.line, property) +
+                texts::badQuotedPrintable(printable(left.value)));
+            return true;
+        case Why::NotFirst:
+        case Why::NoPlace:
+            break;
+        }
+        return false;
+    }
+
     // Every value of the contact that does not reach the book, one line each; whether any.
     bool reportContact(const exchange::Contact &contact, const exchange::PlannedContact &plan,
                        bool shorten)
     {
         const std::string who = texts::contactName(nameOf(contact), contact.line);
         std::string noPlace;
+        std::string columns;
         for (const auto &left : contact.leftOut) {
+            if (tellRead(who, left, columns))
+                continue;
             if (left.why == exchange::LeftOut::Why::NotFirst) {
                 say(who + texts::notFirst(texts::whatOf(left.property), printable(left.value)));
                 continue;
@@ -590,6 +637,11 @@ private:
         }
         if (!noPlace.empty())
             say(who + texts::noPlace(noPlace));
+        if (!columns.empty())
+            say(who + texts::columnsNoPlace(columns));
+        for (const auto &controls : plan.controls)
+            say(who + texts::fieldLabel(texts::kFieldLabels[static_cast<int>(controls.field)]) +
+                texts::controlsDropped(characterList(controls.characters)));
         for (const auto &issue : plan.issues) {
             const std::string field =
                 texts::fieldLabel(texts::kFieldLabels[static_cast<int>(issue.field)]);
@@ -602,7 +654,8 @@ private:
         }
         if (plan.blank)
             say(who + std::string(texts::kBlankContact));
-        return !contact.leftOut.empty() || !plan.issues.empty() || plan.blank;
+        return !contact.leftOut.empty() || !plan.issues.empty() || !plan.controls.empty() ||
+               plan.blank;
     }
 
     // As the book list takes them: ending in ".dm", in any letter case.

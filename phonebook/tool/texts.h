@@ -27,8 +27,8 @@ inline constexpr std::string_view kUsage =
   export   выписать все непустые записи книги по порядку в vCard 4.0 или CSV (UTF-8);
            без -o — на стандартный вывод
   import   добавить в конец книги по записи на каждый контакт файла vCard (2.1, 3.0, 4.0)
-           или CSV (как его пишет export), одной записью на диск: при сбое книга остаётся
-           прежней
+           или CSV (как его пишет export, Google Contacts, Outlook, Thunderbird), одной
+           записью на диск: при сбое книга остаётся прежней
 
 Параметры:
   --format vcard|csv  формат файла; для import по умолчанию по расширению (.vcf, .csv)
@@ -220,7 +220,8 @@ inline constexpr std::string_view kCardNotClosed =
 inline constexpr std::string_view kBadLine = "строка vCard без «имя:» перед значением";
 inline constexpr std::string_view kNoContacts = "в файле нет ни одной vCard";
 inline constexpr std::string_view kBadHeader =
-    "первая строка CSV должна быть заголовком «Фамилия,Имя,Отчество,Телефон,E-mail,ICQ»";
+    "первая строка CSV должна быть заголовком «Фамилия,Имя,Отчество,Телефон,E-mail,ICQ» или "
+    "заголовком Google Contacts, Outlook или Thunderbird";
 inline std::string wrongColumnCount(std::int32_t count)
 {
     return "в строке CSV " + std::to_string(count) + " столбц(а/ов) вместо 6";
@@ -378,6 +379,63 @@ inline std::string outputNotPlain(std::string_view file)
 {
     return "вывод " + quoted(file) +
            " — не обычный файл, не канал и не устройство; выберите другой файл";
+}
+
+// What import reads of other programs' files: charsets, lines it skips, CSV columns.
+inline std::string notInCharset(std::string_view charset)
+{
+    return "байты не в кодировке " + std::string(charset) + ", указанной для них";
+}
+inline std::string wrongColumnCountOf(std::int32_t count, std::string_view most)
+{
+    return "в строке CSV " + std::to_string(count) + " столбц(а/ов), а в заголовке " +
+           std::string(most);
+}
+inline std::string notPreferred(std::string_view what, std::string_view value)
+{
+    return "ещё " + std::string(what) + " " + quoted(value) +
+           " не перенесён: в книге место только для одного, взят отмеченный как основной (PREF)";
+}
+inline std::string columnsNoPlace(std::string_view list)
+{
+    return "в книге нет полей для столбцов CSV " + std::string(list) +
+           "; их значения не перенесены ни у одного контакта";
+}
+inline std::string lineSkipped(std::int32_t line, std::string_view why)
+{
+    return "строка " + std::to_string(line) + " пропущена: " + std::string(why);
+}
+inline constexpr std::string_view kComment = "комментарий («#» в начале строки)";
+inline std::string continuation(std::string_view property)
+{
+    return "продолжение " + std::string(property) +
+           " без пробела в начале, как требует vCard; в книге для " + std::string(property) +
+           " нет поля";
+}
+inline std::string unreadable(std::string_view property, std::string_view charset)
+{
+    return std::string(property) + ": " +
+           (charset.empty() ? std::string("не текст UTF-8 (и кодировка не указана в CHARSET=)")
+                            : notInCharset(charset)) +
+           "; в книге для " + std::string(property) + " нет поля";
+}
+inline std::string unknownCharsetOf(std::string_view property, std::string_view charset)
+{
+    return std::string(property) + ": " + unknownCharset(charset) + "; в книге для " +
+           std::string(property) + " нет поля";
+}
+inline std::string atLineOf(std::int32_t line, std::string_view property)
+{
+    return "строка " + std::to_string(line) + ", " + std::string(property) + ": ";
+}
+inline std::string badQuotedPrintable(std::string_view value)
+{
+    return "в QUOTED-PRINTABLE «=» без двух шестнадцатеричных цифр; значение " + quoted(value) +
+           " взято как есть";
+}
+inline std::string controlsDropped(std::string_view list)
+{
+    return "управляющие символы " + std::string(list) + " убраны";
 }
 
 } // namespace phonebook::tool::texts

@@ -48,6 +48,29 @@ TEST(CsvRead, AHeaderAloneIsNoContactAndNoFault)
     EXPECT_TRUE(outcome.contacts.empty());
 }
 
+TEST(CsvRead, AnyLineEndEndsARowAndStaysInsideAQuotedField)
+{
+    for (const std::string end : {"\n", "\r\n", "\r\r\n", "\r"}) {
+        const auto outcome =
+            ReadCsv(kHeader + end + "А,,,1,,\"x" + end + "y\"" + end + end + "Б,,,,,7" + end);
+        ASSERT_FALSE(outcome.error) << static_cast<int>(outcome.error->failure);
+        ASSERT_EQ(outcome.contacts.size(), 2u);
+        EXPECT_EQ(outcome.contacts[0].values, (TBookRecord{"А", "", "", "1", "", "x" + end + "y"}));
+        EXPECT_EQ(outcome.contacts[1].values, (TBookRecord{"Б", "", "", "", "", "7"}));
+        EXPECT_EQ(outcome.contacts[1].line, 5);
+    }
+}
+
+TEST(CsvRead, ItsOwnHeaderInAnotherOrderOrWithSemicolonsIsReadByItsNames)
+{
+    const auto outcome = ReadCsv("Имя;Фамилия;Телефон\nИван;Иванов;1\nПётр;Петров\n");
+    ASSERT_FALSE(outcome.error) << static_cast<int>(outcome.error->failure);
+    ASSERT_EQ(outcome.contacts.size(), 2u);
+    EXPECT_EQ(outcome.contacts[0].values, (TBookRecord{"Иванов", "Иван", "", "1", "", ""}));
+    // Fields missing at a row's end are empty.
+    EXPECT_EQ(outcome.contacts[1].values, (TBookRecord{"Петров", "Пётр", "", "", "", ""}));
+}
+
 struct BadCase {
     const char *name;
     std::string file;
@@ -81,6 +104,12 @@ INSTANTIATE_TEST_SUITE_P(
                 0},
         BadCase{"NoHeader", "Иванов,Иван,,,,\n", ReadFailure::BadHeader, 1, 0},
         BadCase{"OtherHeader", "Name,Phone\nИванов,1\n", ReadFailure::BadHeader, 1, 0},
+        BadCase{"AHeaderWithNoColumnOfTheBook", "\nNickname;Notes\nВаня;друг\n",
+                ReadFailure::BadHeader, 2, 0},
+        BadCase{"MoreColumnsThanTheHeader", "First Name,Last Name\nИван,Иванов\na,b,c\n",
+                ReadFailure::WrongColumnCount, 3, 3},
+        BadCase{"Utf16CutInACharacter", std::string("\xFE\xFF\0A\0", 5), ReadFailure::NotInCharset,
+                1, 0},
         BadCase{"Empty", "", ReadFailure::BadHeader, 1, 0},
         BadCase{"NotUtf8", kHeader + "\n\xC8\xE2\xE0\xED,,,,,\n", ReadFailure::NotText, 2, 0},
         BadCase{"BinaryData",

@@ -141,6 +141,39 @@ TEST(GatherImport, TheAcceptedRecordsAreGatheredInOrderAndTheOthersTold)
                                                                       {"В", "", "", "", "", ""}}));
 }
 
+// What the vCard writer leaves out never reaches the book either, whichever way it came: a CR in
+// a quoted CSV field, a NUL behind quoted-printable; each is told with the contact.
+TEST(GatherImport, ControlCharactersAreLeftOutAndTold)
+{
+    struct Case {
+        exchange::Format format;
+        std::string file;
+        TBookRecord record;
+        std::vector<exchange::FieldControls> controls;
+    };
+    const std::vector<Case> cases = {
+        {exchange::Format::Csv,
+         "Фамилия,Имя,Отчество,Телефон,E-mail,ICQ\r\n\"Ива\rнов\",Иван,,1,,\r\n",
+         {"Иванов", "Иван", "", "1", "", ""},
+         {{BookField::Surname, {U'\r'}}}},
+        {exchange::Format::VCard,
+         "BEGIN:VCARD\r\nN;ENCODING=QUOTED-PRINTABLE:=00=D0=90;;;;\r\nTEL:1=\r\nEND:VCARD\r\n",
+         {"А", "", "", "1=", "", ""},
+         {{BookField::Surname, {U'\0'}}}},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::vector<exchange::FieldControls>> told;
+        const auto gathered = exchange::GatherImport(
+            c.file, c.format, false, [&](const Contact &, const exchange::PlannedContact &plan) {
+                told.push_back(plan.controls);
+            });
+        ASSERT_TRUE(gathered.ok());
+        ASSERT_EQ(gathered.records.Count(), 1u);
+        EXPECT_EQ(DecodeBookRecord(gathered.records.Record(0)), c.record);
+        EXPECT_EQ(told, (std::vector<std::vector<exchange::FieldControls>>{c.controls}));
+    }
+}
+
 TEST(GatherImport, AFaultAfterGoodContactsIsTheOutcome)
 {
     const auto gathered = exchange::GatherImport(

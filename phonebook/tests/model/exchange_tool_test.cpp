@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <thread>
 #include <string>
@@ -168,6 +169,92 @@ TEST_F(ToolTest, AValueTheBookCannotHoldSkipsTheContactAndNamesIt)
     EXPECT_NE(ran.out.find("добавлено записей: 1"), std::string::npos);
     EXPECT_EQ(recordsOf("b.dm"), (std::vector<TBookRecord>{{"Иванов", "Иван", "", "111", "", ""},
                                                            {"Годный", "", "", "3", "", ""}}));
+}
+
+// An old Android export: comments, an address going on without a blank, an organisation that
+// is not text; all four contacts go in and every line left out is named.
+TEST_F(ToolTest, AFileOfAPhoneWithLinesItCannotTakeIsImportedAndEachLineNamed)
+{
+    std::ifstream in(std::string(PHONEBOOK_FIXTURES) + "/android21-adr-comments.vcf",
+                     std::ios::binary);
+    writeFile("in.vcf", {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    writeFile("b.dm", "");
+    const auto ran = run({"import", "@in.vcf", "--into", "@b.dm"});
+    EXPECT_EQ(ran.status, kReported);
+    const std::string igor = "dialmir-book: контакт «Козлов Игорь» (строка 3): ";
+    const std::string olga = "dialmir-book: контакт «Белова Ольга» (строка 11): ";
+    const std::vector<std::string> expected = {
+        igor + "строка 1 пропущена: комментарий («#» в начале строки)",
+        igor + "строка 2 пропущена: комментарий («#» в начале строки)",
+        igor + "строка 9 пропущена: продолжение ADR без пробела в начале, как требует vCard; в "
+               "книге для ADR нет поля",
+        igor + "в книге нет полей для ADR; не перенесено",
+        olga + "строка 14 пропущена: ORG: не текст UTF-8 (и кодировка не указана в CHARSET=); в "
+               "книге для ORG нет поля",
+        olga + "строка 17 пропущена: комментарий («#» в начале строки)",
+        "dialmir-book: контакт «Служба такси» (строка 18): строка 22 пропущена: комментарий («#» "
+        "в начале строки)",
+        "dialmir-book: контакт «Ким Виктор» (строка 25): в книге нет полей для NOTE; не перенесено",
+    };
+    EXPECT_EQ(ran.errLines(), expected);
+    EXPECT_EQ(recordsOf("b.dm"),
+              (std::vector<TBookRecord>{{"Козлов", "Игорь", "", "+79031234567", "", ""},
+                                        {"Белова", "Ольга", "", "", "olga@example.ru", ""},
+                                        {"Служба такси", "", "", "8-800-000-00-00", "", ""},
+                                        {"Ким", "Виктор", "", "", "", ""}}));
+}
+
+TEST_F(ToolTest, WhatTheReaderMeetsIsSaidAsItIs)
+{
+    struct Case {
+        const char *name;
+        std::string file;
+        int status;
+        std::string line; // the first line said
+        std::vector<TBookRecord> records;
+    };
+    using namespace std::string_literals;
+    const std::string huge(10'000'000, 'L');
+    const std::vector<Case> cases = {
+        {"charset given",
+         "BEGIN:VCARD\nN;CHARSET=UTF-8:\xC8\xE2;;;;\nEND:VCARD\n",
+         kFailed,
+         "dialmir-book: «@», строка 2: байты не в кодировке UTF-8, указанной для них; ничего не "
+         "записано",
+         {}},
+        {"control characters",
+         "BEGIN:VCARD\nN:Ан\\,\0на;Ма\x01ша;;;\nTEL:1\nEND:VCARD\n"s,
+         kReported,
+         "dialmir-book: контакт «Ан, на Ма ша» (строка 1): поле «Фамилия»: управляющие символы "
+         "U+0000 убраны",
+         {{"Ан,на", "Маша", "", "1", "", ""}}},
+        {"malformed quoted-printable",
+         "BEGIN:VCARD\nN:Ан;;;;\nTEL;QUOTED-PRINTABLE:1=ZZ\nEND:VCARD\n",
+         kReported,
+         "dialmir-book: контакт «Ан» (строка 1): строка 3, TEL: в QUOTED-PRINTABLE «=» без двух "
+         "шестнадцатеричных цифр; значение «1=ZZ» взято как есть",
+         {{"Ан", "", "", "1=ZZ", "", ""}}},
+        {"a name of ten megabytes",
+         "BEGIN:VCARD\nN:" + huge + ";;;;\nEND:VCARD\n",
+         kReported,
+         "dialmir-book: контакт «" + huge.substr(0, 300) +
+             "…» (строка 1): поле «Фамилия»: 10000000 символов, а поле вмещает 90 — контакт не "
+             "импортирован (--shorten — обрезать)",
+         {}},
+    };
+    for (const Case &c : cases) {
+        writeFile("b.dm", "");
+        writeFile("in.vcf", c.file);
+        const auto ran = run({"import", "@in.vcf", "--into", "@b.dm"});
+        EXPECT_EQ(ran.status, c.status) << c.name;
+        ASSERT_FALSE(ran.errLines().empty()) << c.name;
+        std::string first = ran.errLines()[0];
+        const std::string input = at("in.vcf");
+        if (const auto where = first.find(input); where != std::string::npos)
+            first.replace(where, input.size(), "@");
+        EXPECT_EQ(first, c.line) << c.name;
+        EXPECT_EQ(recordsOf("b.dm"), c.records) << c.name;
+    }
 }
 
 TEST_F(ToolTest, ShortenCutsTo90AndDropsWhatWindows1251CannotHoldReportingEach)

@@ -195,12 +195,111 @@ INSTANTIATE_TEST_SUITE_P(
                 ReadFailure::BadLine, 3},
         BadCase{"NotUtf8WithoutCharset", "BEGIN:VCARD\nN:\xC8\xE2\xE0\xED;;;;\nEND:VCARD\n",
                 ReadFailure::NotText, 2},
-        BadCase{"UnknownCharset", "BEGIN:VCARD\nN;CHARSET=KOI8-R:\xE9;;;;\nEND:VCARD\n",
+        BadCase{"UnknownCharset", "BEGIN:VCARD\nN;CHARSET=X-NO-SUCH-CODE:\xE9;;;;\nEND:VCARD\n",
                 ReadFailure::UnknownCharset, 2},
+        // What leaves a kept field unknown, or the card's structure broken, still stops it.
+        BadCase{"ContinuationOfAKeptProperty", "BEGIN:VCARD\nTEL:1\n2\nEND:VCARD\n",
+                ReadFailure::BadLine, 3},
+        BadCase{"NamelessLineRightAfterBegin", "BEGIN:VCARD\njust text\nEND:VCARD\n",
+                ReadFailure::BadLine, 2},
+        BadCase{"KeptNotInItsCharset", "BEGIN:VCARD\nN;CHARSET=UTF-8:\xC8\xE2;;;;\nEND:VCARD\n",
+                ReadFailure::NotInCharset, 2},
+        BadCase{"KeptShiftJisCutInACharacter",
+                "BEGIN:VCARD\nTEL;CHARSET=SHIFT_JIS:\x95\nEND:VCARD\n", ReadFailure::NotInCharset,
+                2},
+        BadCase{"Utf16CutInACharacter", std::string("\xFF\xFEN\0\n\0\x41", 7),
+                ReadFailure::NotInCharset, 2},
         BadCase{"BinaryData", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
                 ReadFailure::LineOutsideCard, 1},
         BadCase{"Empty", "", ReadFailure::NoContacts, 0},
         BadCase{"OnlyBlankLines", "\n \r\n\t\n", ReadFailure::NoContacts, 3}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Every line end is one: LF, CR LF, CR CR LF (iOS), a lone CR (old Macintosh), mixed.
+TEST(VCardRead, AnyLineEndGivesTheSameCardsAndLines)
+{
+    const std::string lf = "BEGIN:VCARD\nN:А;;;;\nTEL:1\n\nEND:VCARD\nBEGIN:VCARD\nN:Б;;;;\n"
+                           "EMAIL:b@x.ru\nEND:VCARD\n";
+    const auto replaced = [&](std::string_view end) {
+        std::string out;
+        for (const char c : lf) {
+            if (c == '\n')
+                out += end;
+            else
+                out += c;
+        }
+        return out;
+    };
+    const std::string mixed = "BEGIN:VCARD\r\r\nN:А;;;;\rTEL:1\n\r\nEND:VCARD\r"
+                              "BEGIN:VCARD\nN:Б;;;;\r\r\r\nEMAIL:b@x.ru\r\nEND:VCARD";
+    for (const std::string &file :
+         {lf, replaced("\r\n"), replaced("\r\r\n"), replaced("\r"), replaced("\r\r\r\n"), mixed}) {
+        const auto outcome = ReadVCards(file);
+        ASSERT_FALSE(outcome.error)
+            << static_cast<int>(outcome.error->failure) << " at line " << outcome.error->line;
+        ASSERT_EQ(outcome.contacts.size(), 2u);
+        EXPECT_EQ(outcome.contacts[0].values, (TBookRecord{"А", "", "", "1", "", ""}));
+        EXPECT_EQ(outcome.contacts[1].values, (TBookRecord{"Б", "", "", "", "b@x.ru", ""}));
+        EXPECT_EQ(outcome.contacts[1].line, 6);
+        EXPECT_TRUE(outcome.contacts[0].leftOut.empty());
+    }
+}
+
+// A line the reader cannot take in a property the book does not keep is told and skipped;
+// the same in a kept one, or in the card's structure, stops the reading.
+struct SkipCase {
+    const char *name;
+    std::string lines; // between N and END
+    std::vector<LeftOut> leftOut;
+    TBookRecord values;
+};
+
+class VCardSkipTest : public ::testing::TestWithParam<SkipCase> {};
+
+TEST_P(VCardSkipTest, IsToldAndTheCardGoesOn)
+{
+    const auto outcome =
+        ReadVCards("BEGIN:VCARD\nVERSION:2.1\nN:Ан;;;;\n" + GetParam().lines + "END:VCARD\n");
+    ASSERT_FALSE(outcome.error) << static_cast<int>(outcome.error->failure) << " at line "
+                                << outcome.error->line;
+    ASSERT_EQ(outcome.contacts.size(), 1u);
+    EXPECT_EQ(outcome.contacts[0].leftOut, GetParam().leftOut);
+    EXPECT_EQ(outcome.contacts[0].values, GetParam().values);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Skipped, VCardSkipTest,
+    ::testing::Values(SkipCase{"ContinuationOfAnUnkeptProperty",
+                               "ORG:Рога\nи копыта\nTEL:1\n",
+                               {{Why::NoPlace, "ORG", "", 0}, {Why::Continuation, "ORG", "", 5}},
+                               {"Ан", "", "", "1", "", ""}},
+                      SkipCase{"Comment",
+                               "# exported\nTEL:1\n",
+                               {{Why::Comment, "", "", 4}},
+                               {"Ан", "", "", "1", "", ""}},
+                      SkipCase{"UnkeptNotUtf8",
+                               "NOTE:\xC8\xE2\nTEL:1\n",
+                               {{Why::Unreadable, "NOTE", "", 4}},
+                               {"Ан", "", "", "1", "", ""}},
+                      SkipCase{"UnkeptNotInItsCharset",
+                               "ORG;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=C8=E2\nTEL:1\n",
+                               {{Why::Unreadable, "ORG", "UTF-8", 4}},
+                               {"Ан", "", "", "1", "", ""}},
+                      SkipCase{"UnkeptUnknownCharset",
+                               "ORG;CHARSET=X-NO-SUCH-CODE:x\nTEL:1\n",
+                               {{Why::UnknownCharset, "ORG", "X-NO-SUCH-CODE", 4}},
+                               {"Ан", "", "", "1", "", ""}},
+                      // Kept as it stands, and told.
+                      SkipCase{"MalformedQuotedPrintable",
+                               "TEL;ENCODING=QUOTED-PRINTABLE:1=ZZ2=3\n",
+                               {{Why::BadQuotedPrintable, "TEL", "1=ZZ2=3", 4}},
+                               {"Ан", "", "", "1=ZZ2=3", "", ""}},
+                      SkipCase{"Windows1252AndIso88595ThroughIconv",
+                               "ORG;CHARSET=WINDOWS-1252:Caf\xE9\n"
+                               "EMAIL;CHARSET=ISO-8859-5;ENCODING=QUOTED-PRINTABLE:=B0=D1@x.ru\n"
+                               "TEL;CHARSET=GB18030:\xB5\xE7 1\n",
+                               {{Why::NoPlace, "ORG", "", 0}},
+                               {"Ан", "", "", "电 1", "Аб@x.ru", ""}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(VCardWrite, WritesVersion4WithFnNAndTheFilledFieldsOnly)
