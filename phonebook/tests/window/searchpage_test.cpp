@@ -246,11 +246,14 @@ TEST_F(SearchPageTest, TheBusyCursorIsUpWhileTheBookIsReadAndGoneBeforeAnyBox)
 TEST_F(SearchPageTest, ManyHitsAreAllShownAndPaintedUnderTheBusyCursor)
 {
     constexpr int kHits = 10000;
+    // Long Cyrillic lines, so that the text is given to the memo in several pieces and a cut
+    // inside a character would show.
+    const QString patronymic = QStringLiteral("Отчество").repeated(10);
     std::vector<TBookRecord> records;
     QStringList expected;
     for (int i = 0; i < kHits; ++i) {
-        records.push_back(entry("Иванов", "Анна", {}, QString::number(i)));
-        expected << QStringLiteral("Иванов Анна  %1  ").arg(i);
+        records.push_back(entry("Иванов", "Анна", patronymic, QString::number(i)));
+        expected << QStringLiteral("Иванов Анна %1 %2  ").arg(patronymic).arg(i);
     }
     records.push_back(entry("Петров", "Анна", {}, "x"));
     startWithBook(records);
