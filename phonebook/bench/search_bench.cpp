@@ -66,7 +66,7 @@ void SearchBookBySurname(benchmark::State &state)
     std::size_t found = 0;
     for (auto _ : state) {
         const auto outcome = storage.SearchBook(path, SearchField::Surname, "Фамилия123");
-        found = outcome.lines.size();
+        found = outcome.lineCount;
         benchmark::DoNotOptimize(found);
     }
     if (found != kRecords / 500)

@@ -124,8 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const auto outcome = storage.SearchBook(book, SearchField::Surname, surname);
     check(outcome.opened && !outcome.error);
-    check(outcome.lines.size() <= static_cast<std::size_t>(count.value()));
-    check(count.value() == 0 || !outcome.lines.empty());
+    check(outcome.lineCount <= static_cast<std::size_t>(count.value()));
+    check(count.value() == 0 || outcome.lineCount > 0);
+    check((outcome.lineCount == 0) == outcome.text.empty());
     const auto found = storage.FindBySurname(book, surname, 0);
     check(found.ok() && found.value().has_value() == (count.value() > 0));
     if (found.value())

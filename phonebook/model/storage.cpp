@@ -598,8 +598,11 @@ SearchOutcome Storage::SearchBook(const std::string &bookPath, SearchField field
     // the records that match are converted.
     RecordReader reader(file.value(), 0);
     while (const std::uint8_t *record = reader.next()) {
-        if (fieldEquals(record, static_cast<std::int32_t>(field), *wanted))
-            outcome.lines.push_back(FormatResultLine(decode(record)));
+        if (fieldEquals(record, static_cast<std::int32_t>(field), *wanted)) {
+            if (outcome.lineCount++ > 0)
+                outcome.text += '\n';
+            outcome.text += FormatResultLine(decode(record));
+        }
     }
     outcome.error = reader.error();
     return outcome;

@@ -29,10 +29,14 @@ inline constexpr std::string_view kForbiddenNameChars = "\"*/:<>?\\|";
 
 /// What a search gives: the result lines found, in file order, and whether it failed.
 struct SearchOutcome {
-    /// False when the book could not be opened at all; lines is then empty.
+    /// False when the book could not be opened at all; text is then empty.
     bool opened = false;
-    /// One FormatResultLine per matching record, also those found before a read failure.
-    std::vector<std::string> lines;
+    /// One FormatResultLine per matching record, also those found before a read failure,
+    /// joined by '\n' into one text: a million lines as separate strings take half as much
+    /// again. A line holds a line break of its own only where a field of a foreign file does.
+    std::string text;
+    /// How many lines text holds; none when it is empty.
+    std::size_t lineCount = 0;
     /// Set when the book could not be opened or a read failed part-way.
     std::optional<StorageError> error;
 };

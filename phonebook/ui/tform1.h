@@ -125,8 +125,8 @@ private:
 
     void addMemo1Line(const QString &line);
     void clearMemo1();
-    /// The lines in place of what the memo held, given up as they are copied.
-    void showMemo1Lines(std::vector<std::string> &lines);
+    /// The lines of a text joined by '\n' in place of what the memo held.
+    void showMemo1Lines(const std::string &text, std::size_t lineCount);
 
     void paintMenuItem(QRadioButton *item, bool selected);
     void resetEditPage();

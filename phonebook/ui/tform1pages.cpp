@@ -189,39 +189,45 @@ void TForm1::clearMemo1()
     m_memo1Empty = true;
 }
 
-void TForm1::showMemo1Lines(std::vector<std::string> &lines)
+void TForm1::showMemo1Lines(const std::string &text, std::size_t lineCount)
 {
     // A paragraph of the memo costs some microseconds and a hundred bytes: a million of them
     // hold the window for seconds. A long result is shown as paragraphs of many lines each,
     // broken by line separators, which look, scroll and copy as lines do.
     constexpr std::size_t kLinesAlone = 4096;
     constexpr std::size_t kLinesPerParagraph = 64;
-    const std::size_t perParagraph = lines.size() > kLinesAlone ? kLinesPerParagraph : 1;
+    const std::size_t perParagraph = lineCount > kLinesAlone ? kLinesPerParagraph : 1;
     QPlainTextEdit *memo = m_ui->Memo1;
     memo->clear();
     // A read-only memo has nothing to undo, and the undo stack would double the memory.
     memo->document()->setUndoRedoEnabled(false);
     QTextCursor cursor(memo->document());
     cursor.beginEditBlock();
-    // Given in pieces, each line freed once copied: the memory held stays near one copy of
-    // the text.
-    constexpr qsizetype kPiece = 1 << 20;
-    QString piece;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0)
-            piece += i % perParagraph == 0 ? QChar(u'\n') : QChar(QChar::LineSeparator);
-        piece += QString::fromUtf8(lines[i].data(), qsizetype(lines[i].size()));
-        std::string().swap(lines[i]);
-        if (piece.size() >= kPiece) {
-            cursor.insertText(piece);
-            piece.clear();
+    // Converted a megabyte at a time, cut after a line break so that no character is split:
+    // beside the text only one piece is held, not a second copy of the whole.
+    constexpr std::size_t kPiece = 1 << 20;
+    std::size_t breaks = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t end = text.size();
+        if (text.size() - pos > kPiece) {
+            const std::size_t lineBreak = text.find('\n', pos + kPiece);
+            if (lineBreak != std::string::npos)
+                end = lineBreak + 1;
         }
+        QString piece = QString::fromUtf8(text.data() + pos, qsizetype(end - pos));
+        if (perParagraph > 1) {
+            for (QChar &c : piece) {
+                if (c == u'\n' && ++breaks % perParagraph != 0)
+                    c = QChar::LineSeparator;
+            }
+        }
+        cursor.insertText(piece);
+        pos = end;
     }
-    cursor.insertText(piece);
     cursor.endEditBlock();
     if (perParagraph > 1) {
         // Until a paragraph is laid out the scroll bar counts it as one line.
-        std::size_t left = lines.size();
+        std::size_t left = lineCount;
         for (QTextBlock block = memo->document()->begin(); block.isValid() && left > 0;
              block = block.next()) {
             const std::size_t here = std::min(left, perParagraph);
@@ -231,7 +237,6 @@ void TForm1::showMemo1Lines(std::vector<std::string> &lines)
         QAbstractTextDocumentLayout *layout = memo->document()->documentLayout();
         emit layout->documentSizeChanged(layout->documentSize());
     }
-    std::vector<std::string>().swap(lines);
     m_memo1Empty = false;
 }
 
@@ -265,11 +270,12 @@ void TForm1::Button6Click()
         warn(texts::kBookNotChosen);
         return;
     }
-    const bool none = found.lines.empty();
+    const bool none = found.lineCount == 0;
     if (none)
         clearMemo1();
     else
-        showMemo1Lines(found.lines);
+        showMemo1Lines(found.text, found.lineCount);
+    std::string().swap(found.text); // not held while a box waits
     if (!found.error && none)
         addMemo1Line(texts::kNothingFound);
     m_ui->Memo1->viewport()->repaint();

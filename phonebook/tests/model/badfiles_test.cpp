@@ -108,7 +108,7 @@ TEST_F(BadFilesTest, ARandomBookReadsRecordByRecordAndStillTakesNewOnes)
             const auto outcome =
                 storage().SearchBook(path, SearchField::Phone, records.back().Phone);
             ASSERT_TRUE(outcome.opened && !outcome.error);
-            EXPECT_FALSE(outcome.lines.empty());
+            EXPECT_NE(outcome.lineCount, 0u);
             const auto found = storage().FindBySurname(path, records.back().Surname, 0);
             ASSERT_TRUE(found && found.value());
             EXPECT_EQ(found.value()->record.Surname, records.back().Surname);

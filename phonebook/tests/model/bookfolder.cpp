@@ -103,6 +103,20 @@ std::vector<TBookRecord> BookFolder::recordsOf(const std::string &name) const
            << " were expected; the first difference at byte " << (diff.first - actual.begin());
 }
 
+std::vector<std::string> resultLines(const SearchOutcome &outcome)
+{
+    std::vector<std::string> lines;
+    // No line is empty (it has five blanks at least), so an empty text is no lines.
+    for (std::size_t pos = 0; pos < outcome.text.size();) {
+        const std::size_t end = std::min(outcome.text.find('\n', pos), outcome.text.size());
+        lines.push_back(outcome.text.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    EXPECT_FALSE(outcome.text.ends_with('\n'));
+    EXPECT_EQ(lines.size(), outcome.lineCount);
+    return lines;
+}
+
 std::vector<TBookRecord> sampleRecords()
 {
     return {

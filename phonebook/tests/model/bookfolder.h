@@ -49,6 +49,9 @@ private:
 /// instead of printing kilobytes of record bytes.
 ::testing::AssertionResult sameBytes(const std::string &actual, const std::string &expected);
 
+/// The lines of a search's text; fails the test when they are not as many as it says.
+std::vector<std::string> resultLines(const SearchOutcome &outcome);
+
 /// A few entries with Cyrillic text and an empty field or two.
 std::vector<TBookRecord> sampleRecords();
 

@@ -251,7 +251,7 @@ TEST_F(TornAppendTest, AReadFailurePartWayThroughASearchKeepsTheLinesFoundSoFar)
     writeFile("b.dm", bookBytes(big));
     FaultyFileApi files;
     const Storage storage(base(), files);
-    ASSERT_EQ(storage.SearchBook(at("b.dm"), SearchField::Surname, "Иванов").lines.size(), 300u);
+    ASSERT_EQ(storage.SearchBook(at("b.dm"), SearchField::Surname, "Иванов").lineCount, 300u);
     const std::int64_t firstRead = firstCall(files.log(), "pread");
     files.reset();
     files.failAt(firstRead + 1, false, EIO);
@@ -259,8 +259,11 @@ TEST_F(TornAppendTest, AReadFailurePartWayThroughASearchKeepsTheLinesFoundSoFar)
     EXPECT_TRUE(outcome.opened);
     ASSERT_TRUE(outcome.error);
     EXPECT_EQ(outcome.error->failure, StorageFailure::ReadFailed);
-    EXPECT_FALSE(outcome.lines.empty());
-    EXPECT_LT(outcome.lines.size(), 300u);
+    const auto lines = testing::resultLines(outcome);
+    EXPECT_FALSE(lines.empty());
+    EXPECT_LT(lines.size(), 300u);
+    for (const auto &line : lines)
+        EXPECT_EQ(line, FormatResultLine(big[0]));
 
     files.reset();
     files.failAt(firstRead, false, EIO);

@@ -82,7 +82,7 @@ TEST_F(OutsideTest, AWriteWaitsAboutTwoSecondsForAnotherCopysWriteAndReadsDoNotW
     using Clock = std::chrono::steady_clock;
     auto start = Clock::now();
     EXPECT_EQ(storage().RecordCount(at("b.dm")).value(), 3);
-    EXPECT_FALSE(storage().SearchBook(at("b.dm"), SearchField::Surname, "Иванов").lines.empty());
+    EXPECT_FALSE(storage().SearchBook(at("b.dm"), SearchField::Surname, "Иванов").text.empty());
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500)) << "a read waited";
 
     start = Clock::now();

@@ -400,7 +400,7 @@ protected:
         const auto outcome = storage().SearchBook(at("b.dm"), field, value);
         EXPECT_TRUE(outcome.opened);
         EXPECT_FALSE(outcome.error);
-        return outcome.lines;
+        return testing::resultLines(outcome);
     }
     std::vector<std::string> linesOf(std::initializer_list<int> indexes)
     {
@@ -443,16 +443,30 @@ TEST_F(SearchTest, OnlyTheExactTextMatchesInFileOrder)
     EXPECT_EQ(search(SearchField::Surname, "")[0], "     ");
 }
 
+TEST_F(SearchTest, ALineBreakInAFieldStaysInsideItsLine)
+{
+    // A foreign file may hold one; the lines are still counted by record.
+    const std::vector<TBookRecord> broken = {{"a\nb", "", "", "1", "", ""},
+                                             {"c", "", "", "1", "", "\n"}};
+    writeFile("n.dm", bookBytes(broken));
+    const auto outcome = storage().SearchBook(at("n.dm"), SearchField::Phone, "1");
+    EXPECT_EQ(outcome.lineCount, 2u);
+    EXPECT_EQ(outcome.text, FormatResultLine(broken[0]) + "\n" + FormatResultLine(broken[1]));
+}
+
 TEST_F(SearchTest, AnEmptyBookFindsNothingAndAMissingOneCannotBeOpened)
 {
     writeFile("empty.dm", "");
     const auto empty = storage().SearchBook(at("empty.dm"), SearchField::Surname, "");
     EXPECT_TRUE(empty.opened);
-    EXPECT_TRUE(empty.lines.empty());
+    EXPECT_TRUE(empty.text.empty());
+    EXPECT_EQ(empty.lineCount, 0u);
     EXPECT_FALSE(empty.error);
 
     const auto missing = storage().SearchBook(at("none.dm"), SearchField::Surname, "");
     EXPECT_FALSE(missing.opened);
+    EXPECT_TRUE(missing.text.empty());
+    EXPECT_EQ(missing.lineCount, 0u);
     ASSERT_TRUE(missing.error);
     EXPECT_EQ(missing.error->failure, StorageFailure::Missing);
 }
@@ -501,7 +515,9 @@ TEST_F(SearchTest, SearchesRunAcrossManyBufferFills)
             expected.push_back(FormatResultLine(big.back()));
     }
     writeFile("big.dm", bookBytes(big) + "x");
-    EXPECT_EQ(storage().SearchBook(at("big.dm"), SearchField::Surname, "Найти").lines, expected);
+    EXPECT_EQ(
+        testing::resultLines(storage().SearchBook(at("big.dm"), SearchField::Surname, "Найти")),
+        expected);
     const auto next = storage().FindBySurname(at("big.dm"), "Найти", 128);
     ASSERT_TRUE(next && next.value());
     EXPECT_EQ(next.value()->index, 254);

@@ -71,7 +71,8 @@ TEST_F(UndoTest, TheNextOpeningOfTheBookTakesBackTheUnconfirmedWrite)
     // Any opening does it, also a search.
     const auto outcome = Storage(base()).SearchBook(at("b.dm"), SearchField::Surname, "Кузнецов");
     EXPECT_TRUE(outcome.opened);
-    EXPECT_TRUE(outcome.lines.empty());
+    EXPECT_EQ(outcome.lineCount, 0u);
+    EXPECT_TRUE(outcome.text.empty());
     EXPECT_TRUE(testing::sameBytes(readFile("b.dm"), bookBytes(sampleRecords())));
     EXPECT_FALSE(exists("b.dm.undo"));
 }

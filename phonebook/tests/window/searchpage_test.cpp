@@ -14,6 +14,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <set>
 #include <string>
@@ -186,6 +188,37 @@ TEST_F(SearchPageTest, BookThatCannotBeOpenedWarnsAndLeavesTheResultsShown)
     EXPECT_EQ(warnings(), QStringList{texts::kBookNotChosen});
 }
 
+TEST_F(SearchPageTest, AReadFailurePartWayShowsTheLinesFoundBeforeTheBox)
+{
+    std::vector<TBookRecord> records;
+    QStringList expected;
+    for (int i = 0; i < 300; ++i) {
+        records.push_back(entry("Иванов", {}, {}, QString::number(i)));
+        expected << QStringLiteral("Иванов   %1  ").arg(i);
+    }
+    startWithBook(records);
+    faults.reset();
+    ASSERT_EQ(search("RadioButton7", "Иванов"), expected);
+    // The book is opened last; its second read is made to fail.
+    const std::vector<std::string> log = faults.log();
+    const auto opened = std::find(log.rbegin(), log.rend(), "open");
+    ASSERT_NE(opened, log.rend());
+    const auto firstRead = std::find(opened.base(), log.end(), "pread");
+    ASSERT_NE(firstRead, log.end());
+    faults.reset();
+    faults.failAt(firstRead - log.begin() + 2, false, EIO);
+
+    QStringList shownAtBox;
+    desk.onBox = [&](const desktop::FakeDesktop::Box &) { shownAtBox = form->memo1Lines(); };
+    const QStringList shown = search("RadioButton7", "Иванов");
+    EXPECT_EQ(faults.faultsInjected(), 1);
+    EXPECT_EQ(warnings(), QStringList{texts::kBookNotChosen});
+    EXPECT_EQ(shownAtBox, shown);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_LT(shown.size(), expected.size());
+    EXPECT_EQ(shown, expected.mid(0, shown.size()));
+}
+
 TEST_F(SearchPageTest, UnreadableConfigurationLeavesTheOneReadBefore)
 {
     startWithBook({entry("Иванов", {}, {}, "1")});
@@ -246,11 +279,14 @@ TEST_F(SearchPageTest, TheBusyCursorIsUpWhileTheBookIsReadAndGoneBeforeAnyBox)
 TEST_F(SearchPageTest, ManyHitsAreAllShownAndPaintedUnderTheBusyCursor)
 {
     constexpr int kHits = 10000;
+    // Long Cyrillic lines, so that the text is given to the memo in several pieces and a cut
+    // inside a character would show.
+    const QString patronymic = QStringLiteral("Отчество").repeated(10);
     std::vector<TBookRecord> records;
     QStringList expected;
     for (int i = 0; i < kHits; ++i) {
-        records.push_back(entry("Иванов", "Анна", {}, QString::number(i)));
-        expected << QStringLiteral("Иванов Анна  %1  ").arg(i);
+        records.push_back(entry("Иванов", "Анна", patronymic, QString::number(i)));
+        expected << QStringLiteral("Иванов Анна %1 %2  ").arg(patronymic).arg(i);
     }
     records.push_back(entry("Петров", "Анна", {}, "x"));
     startWithBook(records);
