@@ -30,6 +30,22 @@ inline QString counterName(int box, int count)
     return QStringLiteral("Коробок %1: %2 %3").arg(box).arg(count).arg(QString::fromUtf16(noun));
 }
 
+/// The computer's move as a screen reader says it: "Компьютер взял 2 спички из коробка 3".
+inline QString computerTook(int count, int box)
+{
+    // The accusative plural: 1, 21 спичку; 2-4, 22-24 спички; 5-20, 25 спичек.
+    const int tens = count % 100, ones = count % 10;
+    const char16_t *noun = u"спичек";
+    if (ones == 1 && tens != 11)
+        noun = u"спичку";
+    else if (ones >= 2 && ones <= 4 && (tens < 12 || tens > 14))
+        noun = u"спички";
+    return QStringLiteral("Компьютер взял %1 %2 из коробка %3")
+        .arg(count)
+        .arg(QString::fromUtf16(noun))
+        .arg(box);
+}
+
 /// A player's field or button as a screen reader names it: its caption and the player's,
 /// since both panels carry the same captions ("Номер коробка, Игрок 1").
 inline QString playerControlName(const QString &caption, const QString &player)

@@ -9,6 +9,7 @@
 #include "ui_tform1.h"
 
 #include "desktop/desktop.h"
+#include "desktop/widgets/announcer.h"
 #include "desktop/widgets/placement.h"
 #include "desktop/widgets/timers.h"
 
@@ -129,15 +130,13 @@ void TForm1::nameControls()
         {m_ui->SX2, m_ui->Label6, m_ui->Label4}, {m_ui->Ko2, m_ui->Label5, m_ui->Label4},
         {m_ui->Hod, nullptr, m_ui->Label3},      {m_ui->Hod2, nullptr, m_ui->Label4},
     };
+    // No caption is a field's buddy: a screen reader would read the caption instead of the
+    // field's own name, and both panels would sound alike. The captions have no shortcut.
     for (const auto &n : named) {
-        if (n.caption)
-            n.caption->setBuddy(n.control);
         const QString caption =
             n.caption ? n.caption->text() : static_cast<QPushButton *>(n.control)->text();
         n.control->setAccessibleName(texts::playerControlName(caption, n.player->text()));
     }
-    m_ui->Label3->setBuddy(m_ui->Player1);
-    m_ui->Label4->setBuddy(m_ui->Player2);
     m_ui->Player1->setAccessibleName(m_ui->Label3->text());
     m_ui->Player2->setAccessibleName(m_ui->Label4->text());
     // The window opens with the focus on player 1's box number: given to the first control
@@ -357,6 +356,7 @@ void TForm1::WinTimer()
         const QLineEdit *winner = m_game.Winner() == kPlayer1 ? m_ui->Player1 : m_ui->Player2;
         m_ui->Wine->setText(texts::kWinnerPrefix + winner->text());
         m_ui->Wine->show();
+        desktop::widgets::announce(this, m_ui->Wine->text());
         disableMoveButton(m_ui->Hod);
         if (twoPeople)
             disableMoveButton(m_ui->Hod2);
@@ -369,7 +369,14 @@ void TForm1::WinTimer()
 
 void TForm1::AITimer()
 {
-    switch (ComputerMove(m_game, m_random, m_clock)) {
+    const auto before = m_game.Boxes;
+    const ComputerCase move = ComputerMove(m_game, m_random, m_clock);
+    // The counts change only as pictures: the move is told in words.
+    for (std::size_t i = 0; i < before.size(); ++i)
+        if (m_game.Boxes[i] != before[i])
+            desktop::widgets::announce(
+                this, texts::computerTook(before[i] - m_game.Boxes[i], static_cast<int>(i) + 1));
+    switch (move) {
     case ComputerCase::NoMove:
         // Nothing to take: stays armed until the end-of-game step stops it.
         return;

@@ -1,5 +1,6 @@
 #include "ui/boardview.h"
 
+#include "desktop/widgets/announcer.h"
 #include "ui/texts.h"
 
 #include <QAccessible>
@@ -371,6 +372,19 @@ void BoardView::setKeyboardInUse(bool inUse)
 
 void BoardView::announceChangedCells()
 {
+    for (int i = 0; i < 9; ++i) {
+        const Cell cell = cellAt(i);
+        const std::int32_t value = m_game ? m_game->Board[cell.row][cell.column] : kEmpty;
+        std::int32_t &said = m_marks[static_cast<std::size_t>(i)];
+        if (value == said)
+            continue;
+        said = value;
+        // A cleared board is seen, not said; a new mark is said where it stands.
+        if (value == kCross || value == kNought)
+            desktop::widgets::announce(
+                this, texts::markPlaced(cell.row, cell.column,
+                                        value == kCross ? texts::kCellCross : texts::kCellNought));
+    }
     if (!QAccessible::isActive())
         return;
     for (int i = 0; i < 9; ++i) {

@@ -46,7 +46,8 @@ public:
     QString describeCell(Cell cell) const;
     /// Plays a cell as Space on it would; a screen reader's "press" on the cell calls it.
     void activateCell(Cell cell);
-    /// Tells a screen reader which cells changed their contents since the last call.
+    /// Tells a screen reader which cells changed their contents since the last call, and
+    /// says each mark placed since then.
     void announceChangedCells();
 
     /// All nine cells from the game's board, and the focus frame where it is shown.
@@ -83,6 +84,7 @@ private:
     Cell m_focusCell{1, 1};
     bool m_keyboard = false;
     std::array<QString, 9> m_announced;
+    std::array<std::int32_t, 9> m_marks{}; // the board as last said
 };
 
 } // namespace noughts

@@ -30,6 +30,11 @@ inline QString cellName(int row, int column, const QString &content)
 {
     return QStringLiteral("ряд %1, столбец %2: %3").arg(row).arg(column).arg(content);
 }
+// A mark as it is placed, the player's or the computer's: "нолик: ряд 1, столбец 3".
+inline QString markPlaced(int row, int column, const QString &mark)
+{
+    return QStringLiteral("%3: ряд %1, столбец %2").arg(row).arg(column).arg(mark);
+}
 // The about box's memo, as a screen reader names it.
 inline const QString kAboutMemoName = QStringLiteral("Сведения о программе");
 

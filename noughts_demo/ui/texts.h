@@ -32,6 +32,12 @@ inline QString cellName(int row, int column, const QString &content)
     return QStringLiteral("ряд %1, столбец %2: %3").arg(row).arg(column).arg(content);
 }
 
+// A mark as it is placed, the player's or the computer's: "нолик: ряд 1, столбец 3".
+inline QString markPlaced(int row, int column, const QString &mark)
+{
+    return QStringLiteral("%3: ряд %1, столбец %2").arg(row).arg(column).arg(mark);
+}
+
 // Names a screen reader gives the two memos.
 inline const QString kGameMemoName = QStringLiteral("Об игре");
 inline const QString kSplashMemoName = QStringLiteral("О программе");

@@ -7,7 +7,9 @@
 
 #include "desktop/desktop.h"
 #include "desktop/widgets/accessible.h"
+#include "desktop/widgets/announcer.h"
 #include "desktop/widgets/linklabel.h"
+#include "desktop/widgets/memo.h"
 #include "desktop/widgets/placement.h"
 #include "desktop/widgets/timers.h"
 
@@ -93,6 +95,7 @@ TForm1::TForm1(desktop::Desktop &desktop, QWidget *splash, common::RandomSource 
     // A memo's text starts right at its edge; Qt's wider margin would cost the tenth line.
     m_ui->Memo1->document()->setDocumentMargin(1);
     m_ui->Memo1->setAccessibleName(texts::kGameMemoName);
+    desktop::widgets::giveKeyboardCaret(m_ui->Memo1);
 
     // Tab walks the board in cell order, then the buttons, the links and the memo.
     std::vector<QWidget *> chain(m_cellButtons.begin(), m_cellButtons.end());
@@ -178,6 +181,7 @@ void TForm1::cellClick(int cell)
     m_game.PlayCell(cell);
     nameCells();
     wakeEndWatch();
+    sayWhenSettled();
 }
 
 void TForm1::nameCells()
@@ -199,8 +203,14 @@ void TForm1::nameCells()
         }
         const QString name = texts::cellName(cell / 3 + 1, cell % 3 + 1, content);
         // Setting a name tells a screen reader it changed; an unchanged one is left alone.
-        if (m_cellButtons[cell]->accessibleName() != name)
-            m_cellButtons[cell]->setAccessibleName(name);
+        if (m_cellButtons[cell]->accessibleName() == name)
+            continue;
+        m_cellButtons[cell]->setAccessibleName(name);
+        // A screen reader drops the name change of a button out of focus (and Qt sends it
+        // without the text): a new mark is said in words.
+        const std::int32_t mark = m_game.Cells[cell];
+        if (mark == kCross || mark == kNought)
+            m_unsaid.append(texts::markPlaced(cell / 3 + 1, cell % 3 + 1, content));
     }
 }
 
@@ -264,6 +274,7 @@ void TForm1::Timer2Timer()
     m_game.ComputerReply();
     nameCells();
     wakeEndWatch();
+    sayWhenSettled();
 }
 
 // The end watch only has work when the board changed since its last tick: on an unchanged
@@ -274,6 +285,16 @@ void TForm1::Timer3Timer()
     m_game.WatchEnd();
     nameCells();
     Timer3->stop();
+    sayWhenSettled();
+}
+
+void TForm1::sayWhenSettled()
+{
+    if (m_unsaid.isEmpty() || Timer2->isActive() || Timer3->isActive())
+        return;
+    for (const QString &text : std::as_const(m_unsaid))
+        desktop::widgets::announce(this, text);
+    m_unsaid.clear();
 }
 
 void TForm1::wakeEndWatch()
@@ -291,6 +312,7 @@ void TForm1::Button1Click()
     }
     for (TSpeedButton *button : m_cellButtons)
         button->setEnabled(true);
+    m_unsaid.clear(); // what the abandoned game left unsaid is gone from the board
     wakeEndWatch();
 }
 
@@ -368,6 +390,8 @@ void TForm1::setLabelText(GameResult result)
     }
     m_ui->Label2->setText(text);
     m_ui->Label2->adjustSize();
+    if (!text.isEmpty())
+        m_unsaid.append(text);
 }
 
 } // namespace noughts_demo

@@ -4,6 +4,7 @@
 #include "ui/tspeedbutton.h"
 
 #include <QSet>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -76,6 +77,10 @@ protected:
 private:
     void cellClick(int cell);
     void nameCells();
+    /// Says the marks and the result held since the board was last at rest, once no reply
+    /// and no end watch is pending: a screen reader cuts one announcement short with the
+    /// next, and the reply follows the player's cross by a few milliseconds.
+    void sayWhenSettled();
     void wakeEndWatch();
     void loadPicture(int cell, const QString &file, TSpeedButton::Mark fallback);
 
@@ -92,6 +97,7 @@ private:
     // Pictures already reported as unreadable, so that each failure is told once.
     QSet<QString> m_failedPictures;
     bool m_placed = false;
+    QStringList m_unsaid; // marks and result not yet told to a screen reader
 };
 
 } // namespace noughts_demo

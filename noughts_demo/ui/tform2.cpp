@@ -22,7 +22,8 @@ TForm2::TForm2(QWidget *parent)
 {
     m_ui->setupUi(this);
     setFixedSize(size());
-    desktop::widgets::reportAsWindow(this);
+    // An alert, so that a screen reader reads its text as it shows: the memo's text.
+    desktop::widgets::reportAsAlert(this);
 
     // The system's link colour, whatever the theme.
     QPalette linkPalette = m_ui->Label2->palette();
@@ -37,6 +38,7 @@ TForm2::TForm2(QWidget *parent)
     m_ui->Memo1->document()->setDocumentMargin(1);
     desktop::widgets::centreLines(m_ui->Memo1);
     m_ui->Memo1->setAccessibleName(texts::kSplashMemoName);
+    setAccessibleDescription(m_ui->Memo1->toPlainText().trimmed());
     // Keys belong to the splash, which gives way at any key; the memo stays editable once
     // clicked into.
     m_ui->Memo1->setFocusPolicy(Qt::ClickFocus);

@@ -2,6 +2,7 @@
 
 #include "desktop/desktop.h"
 #include "desktop/widgets/accessible.h"
+#include "desktop/widgets/memo.h"
 #include "desktop/widgets/linklabel.h"
 #include "desktop/widgets/placement.h"
 #include "desktop/widgets/timers.h"
@@ -74,6 +75,9 @@ TForm1::TForm1(desktop::Desktop &desktop, FileApi &files, QWidget *parent)
             .arg(infoColour));
 
     m_ui->Memo2->setPlainText(texts::kHelpLines.join(QLatin1Char('\n')));
+    // Read-only memos a screen reader user reads line by line with the arrows.
+    desktop::widgets::giveKeyboardCaret(m_ui->Memo1);
+    desktop::widgets::giveKeyboardCaret(m_ui->Memo2);
     m_ui->Label12->setText(resources::kContactEmail);
     m_ui->Label13->setText(resources::kWebAddress);
     // Found from the fonts' metrics on the first window; every later one is made alike.

@@ -27,8 +27,11 @@ TForm2::TForm2(TForm1 &form1)
     : QWidget(nullptr, Qt::Dialog | Qt::FramelessWindowHint), m_ui(std::make_unique<Ui::TForm2>()),
       m_form1(form1)
 {
-    desktop::widgets::reportAsWindow(this);
+    // An alert, so that a screen reader reads its question once, as it appears: a frameless
+    // window would be read as a frame and the question never spoken.
+    desktop::widgets::reportAsAlert(this);
     m_ui->setupUi(this);
+    setAccessibleDescription(m_ui->Label1->text());
     // Found on the first confirmation; every later one is made alike.
     static const QString fitted = fittedCaptionRules(findChildren<QWidget *>());
     m_keyedStyle = styleSheet() + fitted;

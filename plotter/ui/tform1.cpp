@@ -1,6 +1,7 @@
 #include "ui/tform1.h"
 
 #include "desktop/desktop.h"
+#include "desktop/widgets/announcer.h"
 #include "desktop/widgets/placement.h"
 #include "model/characteristics.h"
 #include "ui/fonts.h"
@@ -82,6 +83,7 @@ TForm1::TForm1(desktop::Desktop &desktop, const QString &decimalSeparator, QWidg
     }
     m_ui->Combo1->lineEdit()->setAccessibleName(m_ui->Label4->text());
     m_ui->clientArea->setAccessibleName(texts::kClientAreaName);
+    setTabOrder(m_ui->Command2, m_ui->Xar);
     // Where the client area scrolls, the control that takes the focus comes into view whole
     // (the scroll area itself would show only a field's cursor).
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
@@ -266,6 +268,8 @@ void TForm1::Command1Click()
         setXar(texts::kPowerNotice);
         break;
     }
+    // Said as it is shown; the refusal's box, if any, after it.
+    desktop::widgets::announce(this, m_ui->Xar->text());
     if (!written)
         badData();
 }
@@ -305,6 +309,10 @@ void TForm1::setXar(const QString &text)
     m_xarText = text;
     // A label breaks lines at line feeds only.
     m_ui->Xar->setText(QString(text).replace(texts::kLineBreak, QLatin1Char('\n')));
+    // The keyboard reaches the characteristics, last in the Tab chain, while there are any.
+    if (text.isEmpty() && m_ui->Xar->hasFocus())
+        m_ui->Command2->setFocus(Qt::OtherFocusReason);
+    m_ui->Xar->setFocusPolicy(text.isEmpty() ? Qt::NoFocus : Qt::TabFocus);
 }
 
 void TForm1::Command2Click()

@@ -2,6 +2,8 @@
 
 #include "ui/texts.h"
 
+#include "desktop/widgets/announcer.h"
+
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -530,6 +532,39 @@ TEST(TurnChain, ComputerLeavingOneMatchHandsTheTurnBackWithoutEndCheck)
     EXPECT_EQ(b.armedSteps(), (std::vector<std::string>{"Kur", "Sta"}));
     b.settle();
     EXPECT_TRUE(b.button("Hod")->isEnabled());
+}
+
+// What a screen reader was told last: the window's hidden announcer, its step said.
+std::string saidLast(QWidget &window)
+{
+    desktop::widgets::flushAnnouncements();
+    auto *announcer = window.findChild<QWidget *>(QStringLiteral("desktop_widgets_announcer"));
+    return announcer ? text(announcer->accessibleName()) : std::string();
+}
+
+TEST(TurnChain, TheComputersMoveAndTheWinnerAreSaidAsTheyHappen)
+{
+    {
+        Board b;
+        b.form.N4Click();
+        b.step("Kur");
+        b.step("Sta");
+        b.form.game().Boxes = {0, 0, 3, 1, 0};
+        b.step("AI"); // two boxes: it leaves one match, the last one, in box 4
+        ASSERT_EQ(b.form.game().Boxes, (Counts{0, 0, 0, 1, 0}));
+        EXPECT_EQ(saidLast(b.form), "Компьютер взял 3 спички из коробка 3");
+    }
+    Board b;
+    b.form.N4Click();
+    b.step("Kur");
+    b.step("Sta");
+    b.form.game().Boxes = {0, 1, 0, 0, 0};
+    b.step("AI");
+    EXPECT_EQ(saidLast(b.form), "Компьютер взял 1 спичку из коробка 2");
+    b.settle();
+    ASSERT_TRUE(b.label("Wine")->isVisibleTo(&b.form));
+    EXPECT_EQ(saidLast(b.form), "Победил Игрок") << "the winner label's own text";
+    EXPECT_EQ(text(matches::texts::computerTook(5, 1)), "Компьютер взял 5 спичек из коробка 1");
 }
 
 // What a game's end leaves behind, for comparing the orders the toolkit may choose.

@@ -366,6 +366,35 @@ TEST_F(Form1Test, ComputerAsNoughtsBlocksAndWinsAgainstTheHumansCrosses)
     EXPECT_EQ(desk.boxes[0].text, QStringLiteral("Победили нолики"));
 }
 
+// What a screen reader is told once a step has ended: the window's hidden announcer.
+QString saidLast(QWidget &window)
+{
+    QCoreApplication::processEvents();
+    auto *announcer = window.findChild<QWidget *>(QStringLiteral("desktop_widgets_announcer"));
+    return announcer ? announcer->accessibleName() : QString();
+}
+
+TEST_F(Form1Test, EachMarkIsSaidAsItIsPlacedThePlayersAndTheComputers)
+{
+    N7->trigger();
+    N1->trigger();
+    EXPECT_EQ(saidLast(form), QString()) << "an empty board at the start says nothing";
+    random.draws = {1, 1}; // (2,2)
+    pressCell(1, 1);
+    EXPECT_EQ(saidLast(form), QStringLiteral("крестик: ряд 1, столбец 1. нолик: ряд 2, столбец 2"));
+    pressCell(1, 2);
+    EXPECT_EQ(saidLast(form), QStringLiteral("крестик: ряд 1, столбец 2. нолик: ряд 1, столбец 3"));
+    pressCell(3, 3);
+    EXPECT_EQ(saidLast(form), QStringLiteral("крестик: ряд 3, столбец 3. нолик: ряд 3, столбец 1"));
+    ASSERT_EQ(desk.boxes.size(), 1);
+
+    // A new game clears the board silently; the computer's opening cross is said.
+    N6->trigger();
+    random.draws = {2, 0}; // (3,1)
+    N1->trigger();
+    EXPECT_EQ(saidLast(form), QStringLiteral("крестик: ряд 3, столбец 1"));
+}
+
 TEST_F(Form1Test, TwoPlayersChosenAfterAGameAppliesAtTheNextStart)
 {
     random.draws = {0, 0, 0, 1, 0, 2};

@@ -4,6 +4,7 @@
 #include "ui/texts.h"
 
 #include <QAccessible>
+#include <QTextEdit>
 #include <QTest>
 
 #include <functional>
@@ -50,15 +51,18 @@ TEST_F(AccessibilityTest, EveryReachableControlHasANameAndTheWindowsAreWindows)
         QWidget *widget;
         QString title;
         int focusable; // controls Tab or a click can reach
+        QAccessible::Role role;
     };
     splash->show();
     game->show();
-    for (const Window &w : {Window{splash.get(), QStringLiteral("Приветствие"), 1},
-                            Window{game.get(), QStringLiteral("Гридаль v0.69 demo"), 14}}) {
+    // The splash is an alert, so that its text is read as it shows.
+    for (const Window &w :
+         {Window{splash.get(), QStringLiteral("Приветствие"), 1, QAccessible::AlertMessage},
+          Window{game.get(), QStringLiteral("Гридаль v0.69 demo"), 14, QAccessible::Window}}) {
         SCOPED_TRACE(w.title.toStdString());
         QAccessibleInterface *root = QAccessible::queryAccessibleInterface(w.widget);
         ASSERT_NE(root, nullptr) << "no interface without a bridge";
-        EXPECT_EQ(root->role(), QAccessible::Window);
+        EXPECT_EQ(root->role(), w.role);
         EXPECT_EQ(root->text(QAccessible::Name), w.title);
         QStringList unnamed;
         const std::vector<Found> found = walk(root, unnamed);
@@ -70,6 +74,11 @@ TEST_F(AccessibilityTest, EveryReachableControlHasANameAndTheWindowsAreWindows)
         }
         EXPECT_EQ(focusable, w.focusable) << "the walk reached every control";
     }
+    const QString memo =
+        splash->findChild<QTextEdit *>(QStringLiteral("Memo1"))->toPlainText().trimmed();
+    EXPECT_FALSE(memo.isEmpty());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(splash.get())->text(QAccessible::Description),
+              memo);
 }
 
 TEST_F(AccessibilityTest, CellsAreNamedByRowColumnAndContent)

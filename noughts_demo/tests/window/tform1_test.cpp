@@ -2,6 +2,8 @@
 
 #include "ui/texts.h"
 
+#include "desktop/widgets/announcer.h"
+
 #include <QFile>
 #include <QLabel>
 #include <QTest>
@@ -281,6 +283,34 @@ TEST_F(GameWindowTest, ResultShowsRightAfterTheDecidingMark)
     EXPECT_TRUE(game->Timer3->isActive());
     QTRY_COMPARE_WITH_TIMEOUT(result(), texts::kHumanWonText, 1000);
     EXPECT_EQ(game->game().MoveCount, 7) << "no reply after the winning cross";
+}
+
+// What a screen reader was told last: the window's hidden announcer, its step said.
+QString saidLast(QWidget &window)
+{
+    desktop::widgets::flushAnnouncements();
+    auto *announcer = window.findChild<QWidget *>(QStringLiteral("desktop_widgets_announcer"));
+    return announcer ? announcer->accessibleName() : QString();
+}
+
+TEST_F(GameWindowTest, EachMarkAndTheResultAreSaidAsTheyAppear)
+{
+    // The player's cross and the reply a few milliseconds later are said as one.
+    draws = {1};
+    click(4);
+    EXPECT_EQ(saidLast(*game), QString()) << "held until the reply";
+    waitForReply();
+    EXPECT_EQ(saidLast(*game),
+              QStringLiteral("крестик: ряд 2, столбец 2. нолик: ряд 1, столбец 2"));
+    for (int cell : {0, 6}) {
+        click(cell);
+        waitForReply();
+    }
+    click(2);
+    waitForReply();
+    ASSERT_EQ(result(), texts::kHumanWonText);
+    EXPECT_EQ(saidLast(*game), QStringLiteral("крестик: ряд 1, столбец 3. Вы победили"))
+        << "the deciding cross and the end-of-game label's text";
 }
 
 TEST_F(GameWindowTest, ItsFrameLandsAtTheDesignedPlace)

@@ -68,17 +68,22 @@ TEST_F(AccessibleTest, EveryReachableControlOfBothWindowsHasAName)
     EXPECT_GE(expectEveryControlNamed(&form->form2()), 4);
 }
 
-TEST_F(AccessibleTest, BothWindowsReportTheRoleOfAWindow)
+TEST_F(AccessibleTest, TheMainWindowIsAWindowAndTheConfirmationAnAlertThatTellsItsQuestion)
 {
     start();
-    for (QWidget *window :
-         {static_cast<QWidget *>(form.get()), static_cast<QWidget *>(&form->form2())}) {
-        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(window);
+    struct Case {
+        QWidget *window;
+        QAccessible::Role role;
+    };
+    for (const Case c :
+         {Case{form.get(), QAccessible::Window}, Case{&form->form2(), QAccessible::AlertMessage}}) {
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(c.window);
         ASSERT_NE(node, nullptr);
-        EXPECT_TRUE(node->role() == QAccessible::Window || node->role() == QAccessible::Dialog)
-            << window->objectName().toStdString() << " reports role " << node->role();
+        EXPECT_EQ(node->role(), c.role) << c.window->objectName().toStdString();
         EXPECT_FALSE(node->text(QAccessible::Name).isEmpty());
     }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&form->form2())->text(QAccessible::Description),
+              QStringLiteral("Вы уверены?"));
 }
 
 TEST_F(AccessibleTest, TheSevenProgressBarsAreNamedByTheirField)

@@ -4,15 +4,19 @@
 #include "ui/tform2.h"
 #include "ui/xarlabel.h"
 
+#include "desktop/widgets/announcer.h"
+
 #include <QAction>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 
 namespace plotter {
@@ -462,6 +466,32 @@ TEST_F(Form1, ClearBringsBackTheStartStateInTheTopLeftCorner)
     EXPECT_TRUE(form->developerBox()->isVisible()) << "the developer box is not affected";
     const QImage shown = client()->grab().toImage();
     EXPECT_EQ(shown.pixel(pixelOf(3560, 120)), qRgb(0, 0, 0)) << "the ticks are back";
+}
+
+TEST_F(Form1, CharacteristicsAreSaidAndReachedByTabOnceWrittenAndLeftWhenCleared)
+{
+    QLabel *xar = label("Xar");
+    EXPECT_EQ(xar->focusPolicy(), Qt::NoFocus) << "nothing to read yet";
+    build(1, QString(), QStringLiteral("2"), QStringLiteral("4"), QString());
+    ASSERT_FALSE(xar->text().isEmpty());
+    desktop::widgets::flushAnnouncements();
+    auto *announcer = form->findChild<QWidget *>(QStringLiteral("desktop_widgets_announcer"));
+    ASSERT_NE(announcer, nullptr);
+    EXPECT_EQ(announcer->accessibleName(), xar->text());
+
+    // Tab reaches it after the buttons, Shift+Tab goes back to them.
+    child<QWidget>("Command2")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), xar);
+    QTest::keyClick(xar, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), child<QWidget>("Command2"));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), xar);
+    click("Command2");
+    EXPECT_TRUE(xar->text().isEmpty());
+    EXPECT_EQ(xar->focusPolicy(), Qt::NoFocus);
+    EXPECT_NE(QApplication::focusWidget(), xar);
 }
 
 TEST_F(Form1, MenuCommandsHaveTheirCaptionsAndShortcuts)

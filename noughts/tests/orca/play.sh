@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Gridal with Orca: a whole game against the computer played by keys alone, each move known
+# only from what is said; every mark, the player's and the computer's, must be heard, and the
+# result heard in its box must be the one the heard marks make.
+# Arguments: <program> <stage folder> <caption> <xwin>
+set -u
+PROGRAM=$1 STAGE=$2 CAPTION=$3 XWIN=$4
+. "$(dirname "$0")/../../../tests/orca/orca_lib.sh"
+orca_start
+SHOTS=$ORCA_HOME/shots
+e2e_launch
+orca_window "$CAPTION" >/dev/null
+wait_spoken '^Игровое поле' 30 >/dev/null
+GAME=$(wc -l <"$SPOKEN")
+
+# The board as heard since the game began: nine letters, X, O or a dot.
+heard_board() {
+  local cells=......... mark r c i
+  while read -r mark r c; do
+    i=$(((r - 1) * 3 + c - 1))
+    [ "$mark" = крестик ] && mark=X || mark=O
+    cells=${cells:0:i}$mark${cells:i+1}
+  done < <(tail -n +"$((GAME + 1))" "$SPOKEN" |
+    grep -oE '(крестик|нолик): ряд [1-3], столбец [1-3]' | sed -E 's/: ряд |, столбец / /g')
+  echo "$cells"
+}
+marks() { local b; b=$(heard_board); b=${b//./}; echo ${#b}; }
+ended() { tail -n +"$((GAME + 1))" "$SPOKEN" | grep -qE "^alert $CAPTION"; }
+heard_at_least() { [ "$(marks)" -ge "$1" ]; }
+step_done() { ended || heard_at_least "$1"; }
+# What the board's lines make: a three in a row, a full board, or nothing yet.
+result_of() {
+  awk -v s="$1" 'BEGIN { split("123 456 789 147 258 369 159 357", lines, " ")
+    for (i in lines) { a = substr(s, substr(lines[i], 1, 1), 1)
+      if (a != "." && a == substr(s, substr(lines[i], 2, 1), 1) && a == substr(s, substr(lines[i], 3, 1), 1)) {
+        print (a == "X" ? "Победили крестики" : "Победили нолики"); exit } }
+    if (index(s, ".") == 0) print "Ничья" }'
+}
+
+# Alt selects СТАРТ, Return starts: the computer opens with a cross.
+orca_keys alt
+wait_spoken 'СТАРТ' >/dev/null
+orca_keys Return
+_orca_wait_for 30 heard_at_least 1 || orca_fail "the computer's opening cross was not heard"
+row=1 column=1 played=0
+while ! ended; do
+  board=$(heard_board)
+  [ "$played" -lt 5 ] || orca_fail "no end heard after five noughts: $board"
+  [ -z "$(result_of "$board")" ] || break # the end was seen in the marks; its box comes
+  empty=$(awk -v s="$board" 'BEGIN { print index(s, ".") - 1 }')
+  to_row=$((empty / 3 + 1)) to_column=$((empty % 3 + 1))
+  keys=()
+  for _ in $(seq $((row - to_row))); do keys+=(Up); done
+  for _ in $(seq $((to_row - row))); do keys+=(Down); done
+  for _ in $(seq $((column - to_column))); do keys+=(Left); done
+  for _ in $(seq $((to_column - column))); do keys+=(Right); done
+  [ ${#keys[@]} -gt 0 ] && orca_keys "${keys[@]}"
+  row=$to_row column=$to_column
+  before=$(marks)
+  orca_keys space
+  played=$((played + 1))
+  _orca_wait_for 30 step_done $((before + 2)) || orca_fail "no mark heard after the nought on $row,$column"
+  after=$(heard_board)
+  [ "${after:empty:1}" = O ] || orca_fail "the nought on $row,$column was not heard there: $after"
+done
+
+wait_spoken "^alert $CAPTION" 30 >/dev/null
+_orca_wait_for 30 test -n "$(result_of "$(heard_board)")" || orca_fail "the heard marks end no game: $(heard_board)"
+result=$(result_of "$(heard_board)")
+ORCA_MARK=$GAME
+wait_spoken "^$result\\.?\$" 30 >/dev/null
+spoken_in_order "^alert $CAPTION" "^$result\\.?\$"
+board=$(heard_board)
+said=$(tail -n +"$((GAME + 1))" "$SPOKEN" | grep -oE '(крестик|нолик): ряд' | wc -l)
+[ "$said" -eq "$(marks)" ] || orca_fail "$(marks) marks placed, $said said: each once"
+orca_keys Return
+e2e_running || orca_fail "Gridal ended"
+echo "orca: Gridal: game heard to its end: $board, $result"
+sed 's/^/  | /' "$SPOKEN"

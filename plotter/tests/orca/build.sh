@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Curvina with Orca, by keys alone: a line chosen, its coefficients typed, «Строить!» pressed;
+# the characteristics must be heard as they are written, and again when Tab reaches them.
+# Arguments: <program> <stage folder> <xwin>
+set -u
+PROGRAM=$1 STAGE=$2 XWIN=$3
+CAPTION="Curvina v1.0"
+. "$(dirname "$0")/../../../tests/orca/orca_lib.sh"
+orca_start
+SHOTS=$ORCA_HOME/shots
+e2e_launch
+orca_window "$CAPTION" >/dev/null
+wait_spoken "^$CAPTION frame" 30 >/dev/null
+spoken_mark
+
+# The list has the focus: Down twice is the line, whose fields are b and c.
+orca_keys Down Down
+wait_spoken 'линейная функция' >/dev/null
+orca_keys Tab
+wait_spoken '^Значение b' >/dev/null
+orca_keys 2 Tab
+wait_spoken '^Значение c' >/dev/null
+orca_keys 4 Tab
+wait_spoken '^Строить! push button' >/dev/null
+spoken_mark
+orca_keys space
+wait_spoken '^notification Функция:линейная' >/dev/null
+wait_spoken 'Ноль функции:-2' >/dev/null
+wait_spoken 'Пересечение с осью y:\(0;4\)' >/dev/null
+n=$(spoken_count 'Функция:линейная')
+[ "$n" -eq 1 ] || orca_fail "the characteristics were said $n times, not once"
+
+# Past «Стереть», Tab reaches them.
+spoken_mark
+orca_keys Tab
+wait_spoken '^Стереть push button' >/dev/null
+orca_keys Tab
+wait_spoken 'Функция:линейная' >/dev/null
+e2e_running || orca_fail "Curvina ended"
+echo "orca: Curvina: characteristics heard"
+sed 's/^/  | /' "$SPOKEN"
