@@ -46,28 +46,42 @@ e2e_holds() {
   done
 }
 
-# A private Xvfb on a free display. A server whose display a client cannot reach (another
-# test's server on the same number may still be going away) is replaced by a new one.
+# A private Xvfb on a free display, numbered at random: the lowest free number that -displayfd
+# alone would take is often one whose server (another test's) is still going away, and whose
+# late removal of its socket leaves the new server unreachable. A server whose display a client
+# cannot reach is replaced by a new one.
 e2e_start_display() {
-  local fdfile try
-  for try in 1 2 3 4 5; do
+  local fdfile try number
+  for try in 1 2 3 4 5 6 7 8; do
+    number=$((100 + RANDOM % 30000))
+    [ -e "/tmp/.X$number-lock" ] && continue
     fdfile=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$fdfile" 2>"$fdfile.log" &
+    Xvfb ":$number" -displayfd 3 -screen 0 "${E2E_SCREEN:-1280x1024x24}" -nolisten tcp \
+      3>"$fdfile" 2>"$fdfile.log" &
     XVFB_PID=$!
-    e2e_until "$E2E_TIMEOUT" test -s "$fdfile" || { cat "$fdfile.log" >&2; e2e_fail "Xvfb did not start"; }
-    export DISPLAY=":$(head -n1 "$fdfile")"
-    if e2e_until 5 xdotool getdisplaygeometry >/dev/null 2>&1; then
-      rm -f "$fdfile" "$fdfile.log"
-      return
+    # Ready once it writes its number; gone at once when the number was taken after all.
+    e2e_until "$E2E_TIMEOUT" e2e_display_settled "$fdfile" || { cat "$fdfile.log" >&2; e2e_fail "Xvfb did not start"; }
+    if [ -s "$fdfile" ]; then
+      export DISPLAY=":$(head -n1 "$fdfile")"
+      if e2e_until 5 xdotool getdisplaygeometry >/dev/null 2>&1; then
+        rm -f "$fdfile" "$fdfile.log"
+        return
+      fi
+      echo "e2e: display $DISPLAY cannot be reached (try $try); Xvfb said:" >&2
+      cat "$fdfile.log" >&2
     fi
-    echo "e2e: display $DISPLAY cannot be reached (try $try); Xvfb said:" >&2
-    cat "$fdfile.log" >&2
     kill "$XVFB_PID" 2>/dev/null
     wait "$XVFB_PID" 2>/dev/null
     rm -f "$fdfile" "$fdfile.log"
   done
   unset DISPLAY
   e2e_fail "no Xvfb display could be reached"
+}
+e2e_display_settled() {
+  local stat
+  [ -s "$1" ] && return 0
+  stat=$(ps -o stat= -p "$XVFB_PID" 2>/dev/null) || return 0
+  [ -z "$stat" ] || [[ "$stat" == Z* ]]
 }
 
 # A headless Weston with its own runtime folder, for the Wayland runs. Pixman renders, so
