@@ -1,5 +1,6 @@
 # Test tiers: model (GoogleTest, no Qt), window (offscreen Qt), bench (smoke runs of the
-# benchmarks), fuzz (bounded libFuzzer runs), e2e (real processes under Xvfb).
+# benchmarks), fuzz (bounded libFuzzer runs), e2e (real processes under Xvfb), orca (Orca for
+# real, tests/orca/).
 
 function(_suite_add_test name label)
   add_test(NAME ${name} COMMAND ${name} ${ARGN})
@@ -116,4 +117,14 @@ function(_suite_e2e kind target)
     COMMAND ${script} $<TARGET_FILE:${target}> ${stage} "${ARG_CAPTION}" ${xwin}
             ${CMAKE_BINARY_DIR}/e2e-shots)
   set_tests_properties(${name} PROPERTIES LABELS e2e TIMEOUT 300 ENVIRONMENT "LC_ALL=C.UTF-8")
+endfunction()
+
+# suite_orca_test(<name> <script> <arguments...>): a test that runs Orca for real (tests/orca/),
+# labelled orca, in a UTF-8 locale for the spoken Russian.
+function(suite_orca_test name script)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
+  add_test(NAME ${name} COMMAND ${script} ${ARGN})
+  set_tests_properties(${name} PROPERTIES LABELS orca TIMEOUT 300 ENVIRONMENT "LC_ALL=C.UTF-8")
 endfunction()

@@ -152,6 +152,21 @@ spoken_mark() { ORCA_MARK=$(wc -l <"$SPOKEN"); }
 spoken_count() { tail -n +"$((${ORCA_MARK:-0} + 1))" "$SPOKEN" | grep -E -c -- "$1"; }
 
 # orca_keys <key...>: key presses through the X server, as a user types them.
+# For the noughts-and-crosses games, whose every mark is said as "крестик: ряд R, столбец C".
+# heard_board: the board as heard since the game began (line GAME of the speech file), as nine
+# letters, X, O or a dot; marks: how many marks that is.
+heard_board() {
+  local cells=......... mark r c i
+  while read -r mark r c; do
+    i=$(((r - 1) * 3 + c - 1))
+    [ "$mark" = крестик ] && mark=X || mark=O
+    cells=${cells:0:i}$mark${cells:i+1}
+  done < <(tail -n +"$((GAME + 1))" "$SPOKEN" |
+    grep -oE '(крестик|нолик): ряд [1-3], столбец [1-3]' | sed -E 's/: ряд |, столбец / /g')
+  echo "$cells"
+}
+marks() { local b; b=$(heard_board); b=${b//./}; echo ${#b}; }
+
 orca_keys() { xdotool key --delay 150 "$@"; }
 
 orca_stop() {

@@ -13,18 +13,6 @@ orca_window "$CAPTION" >/dev/null
 wait_spoken '^Игровое поле' 30 >/dev/null
 GAME=$(wc -l <"$SPOKEN")
 
-# The board as heard since the game began: nine letters, X, O or a dot.
-heard_board() {
-  local cells=......... mark r c i
-  while read -r mark r c; do
-    i=$(((r - 1) * 3 + c - 1))
-    [ "$mark" = крестик ] && mark=X || mark=O
-    cells=${cells:0:i}$mark${cells:i+1}
-  done < <(tail -n +"$((GAME + 1))" "$SPOKEN" |
-    grep -oE '(крестик|нолик): ряд [1-3], столбец [1-3]' | sed -E 's/: ряд |, столбец / /g')
-  echo "$cells"
-}
-marks() { local b; b=$(heard_board); b=${b//./}; echo ${#b}; }
 ended() { tail -n +"$((GAME + 1))" "$SPOKEN" | grep -qE "^alert $CAPTION"; }
 heard_at_least() { [ "$(marks)" -ge "$1" ]; }
 step_done() { ended || heard_at_least "$1"; }
