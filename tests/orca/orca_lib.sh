@@ -118,6 +118,13 @@ orca_start() {
   spoken_mark
 }
 
+# orca_launch: Orca started, then the program (PROGRAM, from STAGE) in its working folder.
+orca_launch() {
+  orca_start
+  SHOTS=$ORCA_HOME/shots
+  e2e_launch
+}
+
 _orca_wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 # Up, or ended (a process that has ended but is not yet waited for still answers kill -0).
 _orca_wm_settled() {

@@ -6,9 +6,7 @@
 set -u
 PROGRAM=$1 STAGE=$2 CAPTION=$3 XWIN=$4
 . "$(dirname "$0")/../../../tests/orca/orca_lib.sh"
-orca_start
-SHOTS=$ORCA_HOME/shots
-e2e_launch
+orca_launch
 orca_window "$CAPTION" >/dev/null
 wait_spoken '^Игровое поле' 30 >/dev/null
 GAME=$(wc -l <"$SPOKEN")

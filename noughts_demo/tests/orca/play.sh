@@ -6,9 +6,7 @@
 set -u
 PROGRAM=$1 STAGE=$2 XWIN=$3
 . "$(dirname "$0")/../../../tests/orca/orca_lib.sh"
-orca_start
-SHOTS=$ORCA_HOME/shots
-e2e_launch
+orca_launch
 orca_window "Приветствие" >/dev/null
 wait_spoken '^alert Приветствие' 30 >/dev/null
 wait_spoken 'Распространяет Vandrel, бесплатно' >/dev/null

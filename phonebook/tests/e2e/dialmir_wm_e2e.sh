@@ -31,29 +31,6 @@ stop_run() {
 }
 trap stop_run EXIT
 
-now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
-in_ms() { awk -v s="$1" 'BEGIN {print int(s * 1000)}'; }
-
-# wait_until <seconds> <command...>: runs the command until it succeeds, at most that long.
-wait_until() {
-  local end=$(($(now_ms) + $(in_ms "$1")))
-  shift
-  until "$@"; do
-    [ "$(now_ms)" -lt "$end" ] || return 1
-    sleep 0.05
-  done
-}
-
-# holds_for <seconds> <command...>: the command keeps succeeding all that time.
-holds_for() {
-  local end=$(($(now_ms) + $(in_ms "$1")))
-  shift
-  while [ "$(now_ms)" -lt "$end" ]; do
-    "$@" || return 1
-    sleep 0.1
-  done
-}
-
 # geometry <id>: "x y width height" of the client area, in screen pixels.
 geometry() {
   xwininfo -id "$1" 2>/dev/null | awk -F: '
@@ -111,7 +88,7 @@ gone() { ! xdotool search --all --onlyvisible --pid "$APP_PID" --name "^$2\$" 2>
 
 await_window() { # <caption> [other than id]
   local id
-  wait_until 20 visible_window "$@" >/dev/null || e2e_fail "no window \"$1\""
+  e2e_until 20 visible_window "$@" >/dev/null || e2e_fail "no window \"$1\""
   id=$(visible_window "$@") && echo "$id"
 }
 
@@ -139,7 +116,7 @@ one_run() { # <scale> <wm|nowm>
   if [ "$2" = wm ]; then
     openbox >/dev/null 2>&1 &
     WM_PID=$!
-    wait_until 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+    e2e_until 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
       e2e_fail "openbox did not start"
   fi
   QT_SCALE_FACTOR=$SCALE e2e_launch
@@ -147,18 +124,18 @@ one_run() { # <scale> <wm|nowm>
   # No sound device here: the start-up box comes first, answered from the keyboard.
   box=$(await_window "$CAPTION") || exit 1
   xdotool windowfocus --sync "$box" key Return
-  wait_until 10 gone "$box" "$CAPTION" || e2e_fail "the start-up box stayed"
+  e2e_until 10 gone "$box" "$CAPTION" || e2e_fail "the start-up box stayed"
   main=$(await_window "$CAPTION" "$box") || exit 1
 
   if [ "$2" = wm ]; then
-    wait_until 20 maximised_on_screen "$main" ||
+    e2e_until 20 maximised_on_screen "$main" ||
       e2e_fail "not maximised with its frame on the screen: $(geometry "$main"), frame $(frame "$main")"
     # Where the manager maximised it, the window leaves it so.
-    holds_for 1.5 maximised_on_screen "$main" ||
+    e2e_holds 1.5 maximised_on_screen "$main" ||
       e2e_fail "the maximised window left the screen or its state: $(geometry "$main")"
   else
-    wait_until 20 fills_screen "$main" || e2e_fail "the window does not fill the screen: $(geometry "$main")"
-    holds_for 1 fills_screen "$main" || e2e_fail "the window left the screen's size"
+    e2e_until 20 fills_screen "$main" || e2e_fail "the window does not fill the screen: $(geometry "$main")"
+    e2e_holds 1 fills_screen "$main" || e2e_fail "the window left the screen's size"
   fi
   e2e_shot "$main" "Dialmir-$2-scale$SCALE"
 
@@ -168,9 +145,9 @@ one_run() { # <scale> <wm|nowm>
     read -r x y w h < <(geometry "$main")
     read -r l r t b < <(frame "$main")
     xdotool mousemove $((x + w / 2)) $((y - t / 2)) click --repeat 2 --delay 100 1
-    wait_until 10 sh -c "! xprop -id $main _NET_WM_STATE | grep -q MAXIMIZED" ||
+    e2e_until 10 sh -c "! xprop -id $main _NET_WM_STATE | grep -q MAXIMIZED" ||
       e2e_fail "a double click on the title bar did not restore the window"
-    wait_until 10 sh -c "! xprop -id $main _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_RESIZE" ||
+    e2e_until 10 sh -c "! xprop -id $main _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_RESIZE" ||
       e2e_fail "restored, the window may be resized: $(xprop -id "$main" _NET_WM_ALLOWED_ACTIONS)"
     allowed "$main" _NET_WM_ACTION_MAXIMIZE && e2e_fail "restored, the window may be maximised"
     xprop -id "$main" WM_NORMAL_HINTS | grep -q 'minimum size' || e2e_fail "no fixed size hints"
@@ -179,7 +156,7 @@ one_run() { # <scale> <wm|nowm>
     size="$w $h"
     # A drag on the frame's lower right corner changes nothing.
     xdotool mousemove $((x + w)) $((y + h)) mousedown 1 mousemove $((x + w + 80)) $((y + h + 60)) mouseup 1
-    holds_for 0.5 sh -c "xwininfo -id $main | awk -F: '/^ *Width/ {w = \$2} /^ *Height/ {h = \$2} END {exit !(w + 0 == $w && h + 0 == $h)}'" ||
+    e2e_holds 0.5 sh -c "xwininfo -id $main | awk -F: '/^ *Width/ {w = \$2} /^ *Height/ {h = \$2} END {exit !(w + 0 == $w && h + 0 == $h)}'" ||
       e2e_fail "the restored window was resized from $size to $(geometry "$main")"
     e2e_shot "$main" "Dialmir-restored-scale$SCALE"
   fi
@@ -191,7 +168,7 @@ one_run() { # <scale> <wm|nowm>
   click_at "$main" 100 108
   xdotool key Down Down Down Down Down
   confirm=$(await_window "$CONFIRM") || exit 1
-  wait_until 5 centred "$confirm" || e2e_fail "the confirmation is not centred: $(geometry "$confirm")"
+  e2e_until 5 centred "$confirm" || e2e_fail "the confirmation is not centred: $(geometry "$confirm")"
   read -r x y w h < <(geometry "$main")
   if awk -v w="$w" -v h="$h" -v s="$SCALE" 'BEGIN {exit !(w / s >= 1018 && h / s >= 737)}'; then
     click_at "$main" 100 212
@@ -200,11 +177,11 @@ one_run() { # <scale> <wm|nowm>
     xdotool key Up Up Up Up
   fi
   if [ "$2" = wm ]; then
-    wait_until 5 sh -c "xprop -root _NET_ACTIVE_WINDOW | grep -q $(printf '0x%x' "$main")" ||
+    e2e_until 5 sh -c "xprop -root _NET_ACTIVE_WINDOW | grep -q $(printf '0x%x' "$main")" ||
       e2e_fail "the click did not make the main window active"
     # Many managers raise a window clicked into; openbox leaves that to its bindings.
     xdotool windowraise "$main"
-    holds_for 1 above "$confirm" "$main" || e2e_fail "the confirmation went below the main window"
+    e2e_holds 1 above "$confirm" "$main" || e2e_fail "the confirmation went below the main window"
     e2e_shot "$confirm" "Dialmir-confirm-scale$SCALE"
   fi
   visible_window "$CONFIRM" >/dev/null || e2e_fail "the confirmation left the screen"

@@ -6,9 +6,7 @@ set -u
 CASE=$1 PROGRAM=$2 STAGE=$3 XWIN=$4
 CAPTION="Dialmir v 4.0"
 . "$(dirname "$0")/../../../tests/orca/orca_lib.sh"
-orca_start
-SHOTS=$ORCA_HOME/shots
-e2e_launch
+orca_launch
 # The start-up sound fails here (no sound device): its box, read as an alert, comes first.
 wait_spoken "^alert $CAPTION" 30 >/dev/null
 wait_spoken 'Не удалось воспроизвести звук' >/dev/null
