@@ -342,6 +342,61 @@ TEST_F(Accessible, PressOnACellPlaysItAsSpaceWould)
     EXPECT_EQ(b->focusChild(), b->child(0)) << "the focus frame follows";
 }
 
+// The option items of a running game, pressed as a screen reader presses them: the submenus
+// are disabled, and so must be the items in them, or a press changes the sides mid-game.
+TEST_F(Accessible, OptionItemsCannotBePressedWhileAGameRuns)
+{
+    auto item = [&](const char *menu, int index) {
+        QAccessibleInterface *items =
+            QAccessible::queryAccessibleInterface(control<QMenu>(w.form, menu));
+        return items ? items->child(index) : nullptr;
+    };
+    auto press = [](QAccessibleInterface *item) {
+        QAccessibleActionInterface *action = item->actionInterface();
+        ASSERT_NE(action, nullptr);
+        action->doAction(QAccessibleActionInterface::pressAction());
+    };
+    struct Option {
+        const char *menu;
+        int index;
+        const char *action;
+        const char *name;
+    };
+    const Option options[] = {{"N2", 0, "N3", "Против компьютера"},
+                              {"N2", 1, "N4", "Два игрока"},
+                              {"N5", 0, "N6", "Нолики"},
+                              {"N5", 1, "N7", "Крестики"}};
+
+    w.random.draws = {0, 0, 0, 2}; // (1,1), else (1,3)
+    w.N1->trigger();
+    ASSERT_EQ(cellsOf(w.form.game()), "X........");
+    for (const Option &option : options) {
+        QAccessibleInterface *it = item(option.menu, option.index);
+        ASSERT_NE(it, nullptr) << option.name;
+        EXPECT_EQ(str(it->text(QAccessible::Name)), option.name);
+        EXPECT_TRUE(it->state().disabled) << option.name;
+        press(it);
+        control<QAction>(w.form, option.action)->trigger(); // a shortcut's path
+    }
+    EXPECT_EQ(w.form.game().Opponent, kAgainstComputer);
+    EXPECT_EQ(w.form.game().HumanSide, kHumanNoughts);
+    EXPECT_FALSE(w.N4->isChecked());
+    EXPECT_FALSE(w.N7->isChecked());
+    w.key(Qt::Key_Right);
+    w.key(Qt::Key_Space);
+    EXPECT_EQ(cellsOf(w.form.game()), "XOX......") << "the computer still answers with crosses";
+
+    w.N1->trigger(); // stopped: the items can be chosen again
+    for (const Option &option : options)
+        EXPECT_FALSE(item(option.menu, option.index)->state().disabled) << option.name;
+    press(item("N5", 1));
+    press(item("N2", 1));
+    EXPECT_TRUE(w.N7->isChecked());
+    EXPECT_EQ(w.form.game().HumanSide, kHumanCrosses);
+    EXPECT_TRUE(w.N4->isChecked());
+    EXPECT_EQ(w.form.game().Opponent, kTwoPlayers);
+}
+
 // Every control a user can reach has a name; windows have theirs.
 void walk(QAccessibleInterface *node, const std::string &path,
           std::set<QAccessibleInterface *> &seen, std::vector<std::string> &unnamed, int &reachable)
