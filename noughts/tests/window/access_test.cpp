@@ -250,6 +250,61 @@ TEST_F(Keyboard, AltReachesTheMenuBarAndItsCommands)
     EXPECT_EQ(QApplication::focusWidget(), w.ClientArea) << "the focus returns to the board";
 }
 
+// After Alt the keyboard user sees which item of the bar is selected, as an open menu's item
+// is shown; a mouse user sees the bar as the application's style draws it, the pointer over
+// an item changing nothing.
+TEST_F(Keyboard, AltHighlightsTheSelectedBarItemAndThePointerDoesNot)
+{
+    QMenuBar *bar = w.MainMenu1;
+    QAction *N2 = control<QMenu>(w.form, "N2")->menuAction();
+    auto pixels = [](QWidget *widget) {
+        return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    auto shot = [&] { return pixels(bar); };
+    auto part = [&](const QImage &image, QAction *action) {
+        const qreal ratio = image.devicePixelRatio();
+        const QRect area = bar->actionGeometry(action);
+        return image.copy(QRect((area.topLeft() * ratio), (area.size() * ratio)));
+    };
+    const QColor highlight = bar->palette().color(QPalette::Active, QPalette::Highlight);
+    auto highlighted = [&](const QImage &image, QAction *action) {
+        const QImage item = part(image, action);
+        for (int y = 0; y < item.height(); ++y)
+            for (int x = 0; x < item.width(); ++x)
+                if (item.pixelColor(x, y) == highlight)
+                    return true;
+        return false;
+    };
+
+    const QImage rest = shot();
+    QMenuBar plain;
+    plain.addActions(bar->actions());
+    plain.setFont(bar->font());
+    plain.resize(bar->size());
+    EXPECT_EQ(pixels(&plain), rest) << "at rest the bar is the style's own";
+
+    QTest::mouseMove(w.form.windowHandle(), bar->mapTo(&w.form, bar->actionGeometry(N2).center()));
+    ASSERT_EQ(bar->activeAction(), N2) << "the pointer selects the item it is over";
+    EXPECT_EQ(shot(), rest) << "and that shows nothing";
+    QTest::mouseMove(w.form.windowHandle(), w.ClientArea->mapTo(&w.form, QPoint(180, 180)));
+
+    w.key(Qt::Key_Alt);
+    ASSERT_EQ(bar->activeAction(), w.N1);
+    QImage now = shot();
+    EXPECT_TRUE(highlighted(now, w.N1)) << "Alt shows СТАРТ selected";
+    EXPECT_FALSE(highlighted(rest, w.N1));
+    EXPECT_EQ(part(now, N2), part(rest, N2));
+
+    w.key(Qt::Key_Right);
+    ASSERT_EQ(bar->activeAction(), N2);
+    now = shot();
+    EXPECT_TRUE(highlighted(now, N2));
+    EXPECT_EQ(part(now, w.N1), part(rest, w.N1)) << "the highlight moves with the arrow";
+
+    w.key(Qt::Key_Escape);
+    EXPECT_EQ(shot(), rest) << "Escape leaves the bar as it was";
+}
+
 // --- Screen reader ---------------------------------------------------------------------
 
 class Accessible : public ::testing::Test {

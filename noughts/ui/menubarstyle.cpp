@@ -1,0 +1,26 @@
+#include "ui/menubarstyle.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QStyleOptionMenuItem>
+
+namespace noughts {
+
+MenuBarStyle::MenuBarStyle() : QProxyStyle(QApplication::style()->name()) {}
+
+void MenuBarStyle::drawControl(ControlElement element, const QStyleOption *option,
+                               QPainter *painter, const QWidget *widget) const
+{
+    // The bar takes the focus only in its keyboard mode; the mouse never gives it the focus.
+    const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+    if (element == CE_MenuBarItem && item && (item->state & State_Selected) &&
+        qobject_cast<const QMenuBar *>(widget) && widget->hasFocus()) {
+        QStyleOptionMenuItem selected = *item;
+        selected.state |= State_Sunken;
+        QProxyStyle::drawControl(element, &selected, painter, widget);
+        return;
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+} // namespace noughts
