@@ -52,7 +52,10 @@ public:
         const QEvent::Type type = event->type();
         if ((type == QEvent::Expose || type == QEvent::Move || type == QEvent::Resize) &&
             m_window && isFramed(m_window)) {
-            moveFrame(m_window, m_where());
+            // A window maximised meanwhile is where the window manager keeps it.
+            if (!(m_window->windowState() &
+                  (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+                moveFrame(m_window, m_where());
             deleteLater();
         }
         return false;
