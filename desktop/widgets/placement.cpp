@@ -32,14 +32,16 @@ void moveFrame(QWidget *window, QRect frame)
     window->move(frame.topLeft());
 }
 
+// Where a window's frame goes, worked out from the window as it is at the time.
+using Placement = std::function<QRect()>;
+
 // Places the window once more when its frame first shows up, then goes.
 class FrameWatch final : public QObject {
 public:
     static constexpr const char *kName = "desktop-widgets-frame-watch";
 
-    FrameWatch(QWidget *window, QPoint frameTopLeft, std::function<void()> beforeEach)
-        : QObject(window->windowHandle()), m_window(window), m_place(frameTopLeft),
-          m_beforeEach(std::move(beforeEach))
+    FrameWatch(QWidget *window, Placement where)
+        : QObject(window->windowHandle()), m_window(window), m_where(std::move(where))
     {
         setObjectName(QString::fromLatin1(kName));
         window->windowHandle()->installEventFilter(this);
@@ -50,11 +52,10 @@ public:
         const QEvent::Type type = event->type();
         if ((type == QEvent::Expose || type == QEvent::Move || type == QEvent::Resize) &&
             m_window && isFramed(m_window)) {
-            if (m_beforeEach)
-                m_beforeEach();
-            QRect frame = m_window->frameGeometry();
-            frame.moveTopLeft(m_place);
-            moveFrame(m_window, frame);
+            // A window maximised meanwhile is where the window manager keeps it.
+            if (!(m_window->windowState() &
+                  (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+                moveFrame(m_window, m_where());
             deleteLater();
         }
         return false;
@@ -62,9 +63,55 @@ public:
 
 private:
     QPointer<QWidget> m_window;
-    QPoint m_place;
-    std::function<void()> m_beforeEach;
+    Placement m_where;
 };
+
+void watchForFrame(QWidget *window, const Placement &where)
+{
+    // A later placement replaces an earlier one still waiting for the frame.
+    const QString name = QString::fromLatin1(FrameWatch::kName);
+    for (QObject *old : window->windowHandle()->findChildren<QObject *>(name))
+        delete old;
+    new FrameWatch(window, where);
+}
+
+// A window not shown yet has no native window to watch: the watch starts when it shows.
+class ShowWatch final : public QObject {
+public:
+    static constexpr const char *kName = "desktop-widgets-show-watch";
+
+    ShowWatch(QWidget *window, Placement where) : QObject(window), m_where(std::move(where))
+    {
+        setObjectName(QString::fromLatin1(kName));
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto *window = static_cast<QWidget *>(watched);
+            if (!isFramed(window) && window->windowHandle())
+                watchForFrame(window, m_where);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    Placement m_where;
+};
+
+void place(QWidget *window, const Placement &where)
+{
+    moveFrame(window, where());
+    const QString name = QString::fromLatin1(ShowWatch::kName);
+    for (QObject *old : window->findChildren<QObject *>(name, Qt::FindDirectChildrenOnly))
+        delete old;
+    if (!window->isVisible())
+        new ShowWatch(window, where);
+    else if (!isFramed(window) && window->windowHandle())
+        watchForFrame(window, where);
+}
 
 } // namespace
 
@@ -75,32 +122,31 @@ bool isFramed(const QWidget *window)
 
 void placeFrameAt(QWidget *window, QPoint frameTopLeft, const std::function<void()> &beforeEach)
 {
-    if (beforeEach)
-        beforeEach();
-    QRect frame = window->frameGeometry();
-    frame.moveTopLeft(frameTopLeft);
-    moveFrame(window, frame);
-    if (!isFramed(window) && window->windowHandle()) {
-        // A later placement replaces an earlier one still waiting for the frame.
-        const QString name = QString::fromLatin1(FrameWatch::kName);
-        for (QObject *old : window->windowHandle()->findChildren<QObject *>(name))
-            delete old;
-        new FrameWatch(window, frameTopLeft, beforeEach);
-    }
+    place(window, [window, frameTopLeft, beforeEach] {
+        if (beforeEach)
+            beforeEach();
+        QRect frame = window->frameGeometry();
+        frame.moveTopLeft(frameTopLeft);
+        return frame;
+    });
 }
 
 void centreOnScreen(QWidget *window)
 {
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(availableArea(window).center());
-    moveFrame(window, frame);
+    place(window, [window] {
+        QRect frame = window->frameGeometry();
+        frame.moveCenter(availableArea(window).center());
+        return frame;
+    });
 }
 
 void centreOnParent(QWidget *window, const QWidget *parent)
 {
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(parent->window()->frameGeometry().center());
-    moveFrame(window, frame);
+    place(window, [window, owner = QPointer<const QWidget>(parent->window())] {
+        QRect frame = window->frameGeometry();
+        frame.moveCenter(owner ? owner->frameGeometry().center() : availableArea(window).center());
+        return frame;
+    });
 }
 
 } // namespace desktop::widgets
