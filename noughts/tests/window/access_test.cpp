@@ -12,6 +12,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -25,6 +26,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace noughts {
@@ -250,10 +252,10 @@ TEST_F(Keyboard, AltReachesTheMenuBarAndItsCommands)
     EXPECT_EQ(QApplication::focusWidget(), w.ClientArea) << "the focus returns to the board";
 }
 
-// After Alt the keyboard user sees which item of the bar is selected, as an open menu's item
+// After Alt or F10 the keyboard user sees which item of the bar is selected, as an open menu's item
 // is shown; a mouse user sees the bar as the application's style draws it, the pointer over
 // an item changing nothing.
-TEST_F(Keyboard, AltHighlightsTheSelectedBarItemAndThePointerDoesNot)
+TEST_F(Keyboard, AltAndF10HighlightTheSelectedBarItemAndThePointerDoesNot)
 {
     QMenuBar *bar = w.MainMenu1;
     QAction *N2 = control<QMenu>(w.form, "N2")->menuAction();
@@ -288,21 +290,29 @@ TEST_F(Keyboard, AltHighlightsTheSelectedBarItemAndThePointerDoesNot)
     EXPECT_EQ(shot(), rest) << "and that shows nothing";
     QTest::mouseMove(w.form.windowHandle(), w.ClientArea->mapTo(&w.form, QPoint(180, 180)));
 
-    w.key(Qt::Key_Alt);
-    ASSERT_EQ(bar->activeAction(), w.N1);
-    QImage now = shot();
-    EXPECT_TRUE(highlighted(now, w.N1)) << "Alt shows СТАРТ selected";
-    EXPECT_FALSE(highlighted(rest, w.N1));
-    EXPECT_EQ(part(now, N2), part(rest, N2));
+    // Alt, and F10 as the program's keyboard conventions give it; Escape or F10 again ends.
+    const std::pair<Qt::Key, Qt::Key> keys[] = {{Qt::Key_Alt, Qt::Key_Escape},
+                                                {Qt::Key_F10, Qt::Key_F10}};
+    for (auto [open, close] : keys) {
+        SCOPED_TRACE(QKeySequence(open).toString().toStdString());
+        w.key(open);
+        ASSERT_EQ(bar->activeAction(), w.N1);
+        QImage now = shot();
+        EXPECT_TRUE(highlighted(now, w.N1)) << "СТАРТ is shown selected";
+        EXPECT_FALSE(highlighted(rest, w.N1));
+        EXPECT_EQ(part(now, N2), part(rest, N2));
 
-    w.key(Qt::Key_Right);
-    ASSERT_EQ(bar->activeAction(), N2);
-    now = shot();
-    EXPECT_TRUE(highlighted(now, N2));
-    EXPECT_EQ(part(now, w.N1), part(rest, w.N1)) << "the highlight moves with the arrow";
+        w.key(Qt::Key_Right);
+        ASSERT_EQ(bar->activeAction(), N2);
+        now = shot();
+        EXPECT_TRUE(highlighted(now, N2));
+        EXPECT_EQ(part(now, w.N1), part(rest, w.N1)) << "the highlight moves with the arrow";
 
-    w.key(Qt::Key_Escape);
-    EXPECT_EQ(shot(), rest) << "Escape leaves the bar as it was";
+        w.key(close);
+        EXPECT_EQ(bar->activeAction(), nullptr);
+        EXPECT_EQ(shot(), rest) << "the bar is left as it was";
+        EXPECT_EQ(QApplication::focusWidget(), w.ClientArea);
+    }
 }
 
 // --- Screen reader ---------------------------------------------------------------------
