@@ -2,7 +2,7 @@
 # Gridal with Orca: a whole game against the computer played by keys alone, each move known
 # only from what is said; every mark, the player's and the computer's, must be heard, and the
 # result heard in its box must be the one the heard marks make. Each arrow must be heard to
-# name the cell it reaches.
+# name the cell it reaches, and F10 to reach the menu bar.
 # Arguments: <program> <stage folder> <caption> <xwin>
 set -u
 PROGRAM=$1 STAGE=$2 CAPTION=$3 XWIN=$4
@@ -79,7 +79,16 @@ spoken_in_order "^alert $CAPTION" "^$result\\.?\$"
 board=$(heard_board)
 said=$(tail -n +"$((GAME + 1))" "$SPOKEN" | grep -oE '(крестик|нолик): ряд' | wc -l)
 [ "$said" -eq "$(marks)" ] || orca_fail "$(marks) marks placed, $said said: each once"
+# The box gone, F10 takes the menu bar as Alt does, and F10 again gives the board back.
+spoken_mark
 orca_keys Return
+wait_spoken '^Игровое поле' 30 >/dev/null
+spoken_mark
+orca_keys F10
+wait_spoken '^СТАРТ' 30 >/dev/null
+spoken_mark
+orca_keys F10
+wait_spoken "$(cell_said "$row" "$column")" 30 >/dev/null
 e2e_running || orca_fail "Gridal ended"
 echo "orca: Gridal: game heard to its end: $board, $result"
 sed 's/^/  | /' "$SPOKEN"
