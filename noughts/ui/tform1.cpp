@@ -1,10 +1,10 @@
 #include "ui/tform1.h"
 
 #include "desktop/desktop.h"
+#include "desktop/widgets/menubar.h"
 #include "desktop/widgets/placement.h"
 #include "ui/boardview.h"
 #include "ui/dib.h"
-#include "ui/menubarstyle.h"
 #include "ui/resources.h"
 #include "ui/texts.h"
 #include "ui/tform2.h"
@@ -45,9 +45,7 @@ TForm1::TForm1(desktop::Desktop &desktop, common::RandomSource &random, common::
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    auto *barStyle = new MenuBarStyle;
-    barStyle->setParent(m_ui->MainMenu1);
-    m_ui->MainMenu1->setStyle(barStyle);
+    desktop::widgets::showKeyboardSelection(m_ui->MainMenu1);
     BoardView *board = m_ui->ClientArea;
     board->setAccessibleName(texts::kBoardName);
     board->setFocus();
