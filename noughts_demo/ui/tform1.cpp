@@ -295,10 +295,16 @@ bool TForm1::mapBoardMouse(QMouseEvent &mouse)
 {
     const QPointF at = mouse.position();
     const QPoint pixel(int(std::floor(at.x())), int(std::floor(at.y())));
+    const bool firstPress = mouse.buttons() == mouse.button() &&
+                            (mouse.type() == QEvent::MouseButtonPress ||
+                             (mouse.type() == QEvent::MouseButtonDblClick && !m_boardPressed));
+    // A press with no other button held begins anew, also when the release of the last one
+    // never came (a box that opened in between took it).
+    if (firstPress) {
+        m_boardPressed = false;
+        m_pressedCell = nullptr;
+    }
     if (!m_boardPressed) {
-        const bool firstPress = (mouse.type() == QEvent::MouseButtonPress ||
-                                 mouse.type() == QEvent::MouseButtonDblClick) &&
-                                mouse.buttons() == mouse.button();
         if (!firstPress || QApplication::activePopupWidget())
             return false;
         TSpeedButton *cell = cellButtonAt(pixel);

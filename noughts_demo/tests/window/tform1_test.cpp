@@ -450,6 +450,21 @@ INSTANTIATE_TEST_SUITE_P(
                       PressCase{"PressOnTheGapThenOntoACellDoesNot", {15.5, 70}, {40, 70}, -1}),
     [](const ::testing::TestParamInfo<PressCase> &info) { return std::string(info.param.name); });
 
+TEST_F(GameWindowTest, APressWhoseReleaseWasLostLeavesTheNextPressItsOwnCell)
+{
+    QWindow *window = game->windowHandle();
+    const QPointF first(40, 70), second(100, 140); // cells 0 and 4
+    qt_handleMouseEvent(window, first, window->mapToGlobal(first), Qt::LeftButton, Qt::LeftButton,
+                        QEvent::MouseButtonPress, {}, 0);
+    // Its release went to a window that opened in between.
+    game->cellButton(0)->setDown(false);
+    pressAndRelease(second, second);
+    std::array<std::int32_t, kCellCount> expected{};
+    expected[4] = kCross;
+    EXPECT_EQ(game->game().Cells, expected);
+    EXPECT_EQ(QApplication::focusWidget(), game->cellButton(4));
+}
+
 // --- Keyboard -----------------------------------------------------------------------------
 
 TEST_F(GameWindowTest, FocusRingShowsOnlyOnceAKeyIsUsedOnTheBoard)
