@@ -334,9 +334,10 @@ void TForm1::setVisible(bool visible)
 {
     const bool showing = visible && !isVisible();
     QWidget::setVisible(visible);
-    // Placed once shown, so that the frame, not the client area, lands at the designed place.
+    // Presses are mapped from the window's own events (mapBoardMouse).
     if (showing && windowHandle())
         windowHandle()->installEventFilter(this); // installing twice keeps one filter
+    // Placed once shown, so that the frame, not the client area, lands at the designed place.
     if (showing && !m_placed) {
         m_placed = true;
         desktop::widgets::placeFrameAt(this, kDesignedPosition);
