@@ -139,11 +139,11 @@ TEST(MoveFocus, TheLastMoveAndAbandoningLeaveNoNameSelected)
     EXPECT_FALSE(b.edit("Player2")->hasSelectedText());
 }
 
-TEST(TabOrder, FollowsTheScreenPlayerOneThenPlayerTwoThenTheButtons)
+TEST(TabOrder, GoesPanelByPanelEachDownToItsMoveButton)
 {
     Board b;
-    const std::vector<std::string> expected = {"Player1", "SX",  "Ko",  "Player2",
-                                               "SX2",     "Ko2", "Hod", "Hod2"};
+    const std::vector<std::string> expected = {"Player1", "SX",  "Ko",  "Hod",
+                                               "Player2", "SX2", "Ko2", "Hod2"};
     const std::set<std::string> controls(expected.begin(), expected.end());
     // The focus chain, from player 1's name round to it again.
     std::vector<std::string> chain;
@@ -155,21 +155,31 @@ TEST(TabOrder, FollowsTheScreenPlayerOneThenPlayerTwoThenTheButtons)
     } while (w != b.edit("Player1"));
     EXPECT_EQ(chain, expected);
 
-    // And with real Tab keys in a game between two people, player 1 to move.
-    b.form.show();
-    QApplication::setActiveWindow(&b.form);
-    b.setSettings(true, false);
-    b.form.N4Click();
-    b.settle();
-    ASSERT_TRUE(b.button("Hod")->isEnabled());
-    b.edit("Player1")->setFocus(Qt::TabFocusReason);
-    std::vector<std::string> walked = {"Player1"};
-    for (int i = 0; i < 6; ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        walked.push_back(QApplication::focusWidget()->objectName().toStdString());
+    // With real Tab keys: only what is shown and enabled is a stop, so against the computer
+    // the count leads to "Ходить" and not through the computer's name.
+    const struct {
+        bool twoPeople;
+        std::vector<std::string> walked;
+    } cases[] = {
+        {true, {"Player1", "SX", "Ko", "Hod", "Player2", "SX2", "Ko2", "Player1"}},
+        {false, {"Player1", "SX", "Ko", "Hod", "Player2", "Player1"}},
+    };
+    for (const auto &c : cases) {
+        Board game;
+        game.form.show();
+        QApplication::setActiveWindow(&game.form);
+        game.setSettings(c.twoPeople, false);
+        game.form.N4Click();
+        game.settle();
+        ASSERT_TRUE(game.button("Hod")->isEnabled());
+        game.edit("Player1")->setFocus(Qt::TabFocusReason);
+        std::vector<std::string> walked = {"Player1"};
+        for (std::size_t i = 1; i < c.walked.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked.push_back(QApplication::focusWidget()->objectName().toStdString());
+        }
+        EXPECT_EQ(walked, c.walked) << (c.twoPeople ? "two people" : "against the computer");
     }
-    EXPECT_EQ(walked,
-              (std::vector<std::string>{"Player1", "SX", "Ko", "Player2", "SX2", "Ko2", "Hod"}));
 }
 
 TEST(CounterNames, SayTheBoxAndItsCountWithTheRussianPlural)
