@@ -196,11 +196,14 @@ void TForm1::putBoardInScrollArea()
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidget(takeCentralWidget());
     setCentralWidget(m_scroll);
-    // Tab brings the control it reaches into view; so must a focus given by the program (the
-    // next player's box number, on the far side).
+    // The whole focused control comes into view, by Tab or by the program (the next player's
+    // box number, on the far side); Qt's own scrolling brings only a field's caret.
     connect(qApp, &QApplication::focusChanged, m_scroll, [this](QWidget *, QWidget *now) {
-        if (now && m_board->isAncestorOf(now))
-            m_scroll->ensureWidgetVisible(now);
+        if (!now || !m_board->isAncestorOf(now))
+            return;
+        const QRect shown(now->mapTo(m_board, QPoint(0, 0)), now->size());
+        m_scroll->ensureVisible(shown.center().x(), shown.center().y(), shown.width() / 2 + 1,
+                                shown.height() / 2 + 1);
     });
 
     if (focused) {
