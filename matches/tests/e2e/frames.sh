@@ -37,7 +37,7 @@ shot() { import -window root "$SHOTS/tarvichi-frames$SCALE-$1.png"; }
 grey() {
   local r g b
   IFS=, read -r r g b < <(e2e_pixel "$SHOTS/tarvichi-frames$SCALE-main.png" "$1" "$2")
-  [ "$r" -gt 180 ] && [ $((r - b)) -lt 20 ] && [ $((b - r)) -lt 20 ]
+  [ "$r" -gt 180 ] && [ $(((r - g) ** 2 + (g - b) ** 2)) -lt 400 ]
 }
 
 e2e_start_display
@@ -87,7 +87,8 @@ xdotool mousemove $((sx + (208 + 8) * SCALE)) $((sy + (280 + 8) * SCALE)) click 
 keys "$settings" Return
 e2e_until "$E2E_TIMEOUT" e2e_not window "Параметры" || e2e_fail "the settings did not close"
 keys "$main" F10 Down Return
-# «Новая» left the box number's digit selected: typed over, as the count after Tab.
+# «Новая» left the box number's digit selected: typed over, as the count after Tab. The
+# computer's answer (some 30 ms) comes long before the second move reaches «Ходить».
 keys "$main" 1 Tab 5 Tab Return
 keys "$main" 1 Tab 1 Tab Return
 boxes() { [ "$(windows "$CAPTION" | wc -l)" -ge 2 ]; }
