@@ -61,18 +61,18 @@ if [ "$SCALE" = 2 ]; then
 fi
 
 # Each dialog at its first showing, from the menu by keys; Escape closes it.
-# <caption> <keys from the opened menu bar to the item>
-for dialog in "Параметры:Right Down Return" "Справка:Right Right Down Return" \
-  "О программе...:Right Right Down Down Return"; do
-  title=${dialog%%:*}
-  read -ra path <<<"${dialog#*:}"
+# <caption>:<screenshot name>:<keys from the opened menu bar to the item>
+for dialog in "Параметры:settings:Right Down Return" "Справка:rules:Right Right Down Return" \
+  "О программе...:about:Right Right Down Down Return"; do
+  IFS=: read -r title name keys_to <<<"$dialog"
+  read -ra path <<<"$keys_to"
   keys "$main" F10 "${path[@]}"
   e2e_until "$E2E_TIMEOUT" window "$title" >/dev/null || e2e_fail "no dialog «$title» by keys"
   id=$(window "$title")
   e2e_until 10 centred_on "$id" 0 0 "$sw" "$sh" ||
     e2e_fail "«$title» at its first showing: frame $(extents "$id") not centred on the screen"
   e2e_settled "$id"
-  shot "$title"
+  shot "$name"
   echo "e2e: «$title» framed at $(extents "$id")"
   keys "$id" Escape
   e2e_until "$E2E_TIMEOUT" e2e_not window "$title" || e2e_fail "«$title» did not close"
