@@ -43,8 +43,8 @@ bool isBoxOrCountKey(QChar key)
 
 constexpr int kStepMs = 10;
 
-// Room for a window manager's frame until it is known. Window managers draw frames in device
-// pixels, whatever the program's scale.
+// Room for a window manager's frame until it is known, in device pixels: the window manager
+// draws it at the screen's pixels, not at the program's own scale.
 constexpr QSize kFrameAllowance(8, 32);
 
 } // namespace
@@ -120,9 +120,8 @@ TForm1::TForm1(desktop::Desktop &desktop, common::RandomSource &random, common::
 
 void TForm1::nameControls()
 {
-    // Panel by panel, each down to its move button: the count field leads to the button of
-    // its player, not through the other player's name (against the computer it is the only
-    // control of that panel).
+    // Panel by panel, each down to its move button: a player's count leads to that player's
+    // "Ходить", never through the other player's name.
     const QList<QWidget *> order = {m_ui->Player1, m_ui->SX,  m_ui->Ko,  m_ui->Hod,
                                     m_ui->Player2, m_ui->SX2, m_ui->Ko2, m_ui->Hod2};
     for (qsizetype i = 1; i < order.size(); ++i)
