@@ -15,7 +15,7 @@
 
 #include <QCheckBox>
 #include <QDialog>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLayout>
@@ -42,6 +42,10 @@ bool isBoxOrCountKey(QChar key)
 }
 
 constexpr int kStepMs = 10;
+
+// Room for a window manager's frame until it is known, in device pixels: the window manager
+// draws it at the screen's pixels, not at the program's own scale.
+constexpr QSize kFrameAllowance(8, 32);
 
 } // namespace
 
@@ -107,7 +111,8 @@ TForm1::TForm1(desktop::Desktop &desktop, common::RandomSource &random, common::
     m_form3 = new TForm3(desktop, this);
     m_form4 = new TForm4(desktop, this);
 
-    scrollWhereTheBoardDoesNotFit();
+    m_board = centralWidget();
+    fitToScreen();
     // Take the board's fixed size now; the window would be centred at its default size.
     adjustSize();
     desktop::widgets::centreOnScreen(this);
@@ -115,9 +120,10 @@ TForm1::TForm1(desktop::Desktop &desktop, common::RandomSource &random, common::
 
 void TForm1::nameControls()
 {
-    // The screen's order: player 1's fields, player 2's, then the move buttons.
-    const QList<QWidget *> order = {m_ui->Player1, m_ui->SX,  m_ui->Ko,  m_ui->Player2,
-                                    m_ui->SX2,     m_ui->Ko2, m_ui->Hod, m_ui->Hod2};
+    // Panel by panel, each down to its move button: a player's count leads to that player's
+    // "Ходить", never through the other player's name.
+    const QList<QWidget *> order = {m_ui->Player1, m_ui->SX,  m_ui->Ko,  m_ui->Hod,
+                                    m_ui->Player2, m_ui->SX2, m_ui->Ko2, m_ui->Hod2};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -141,33 +147,69 @@ void TForm1::nameControls()
     m_ui->Player2->setAccessibleName(m_ui->Label4->text());
     // The window opens with the focus on player 1's box number: given to the first control
     // of the chain, Qt would select the name, and the first digit typed would replace it.
-    m_ui->SX->setFocus(Qt::OtherFocusReason);
+    focusBoxField(m_ui->SX);
 }
 
-void TForm1::scrollWhereTheBoardDoesNotFit()
+void TForm1::fitToScreen()
 {
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    // Room for a window manager's frame, which is not known before the window is shown.
-    const QSize frame(8, 32);
-    QWidget *board = centralWidget();
+    QSize frame = frameGeometry().size() - geometry().size();
+    if (frame.isNull()) // not framed yet, or no window manager
+        frame = (QSizeF(kFrameAllowance) / devicePixelRatioF()).toSize();
     const QSize room =
         screen->availableGeometry().size() - frame - QSize(0, menuBar()->sizeHint().height());
-    if (board->width() <= room.width() && board->height() <= room.height())
+    const QSize board = m_board->size();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // A scroll bar along one side takes room from the other.
+    bool across = false;
+    bool down = false;
+    for (int pass = 0; pass < 2; ++pass) {
+        across = board.width() > room.width() - (down ? bar : 0);
+        down = board.height() > room.height() - (across ? bar : 0);
+    }
+    if (!across && !down && !m_scroll)
         return;
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("BoardScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(takeCentralWidget());
-    const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    QSize shown = board->size();
-    if (shown.width() > room.width())
-        shown.rheight() += bar;
-    if (shown.height() > room.height())
-        shown.rwidth() += bar;
-    scroll->setFixedSize(shown.boundedTo(room));
-    setCentralWidget(scroll);
+    if (!m_scroll)
+        putBoardInScrollArea();
+    // A bar only where the board does not fit: as needed, Qt would also show one for the few
+    // pixels the other bar takes where the board just fits.
+    m_scroll->setHorizontalScrollBarPolicy(across ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(down ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    const QSize bars(down ? bar : 0, across ? bar : 0);
+    m_scroll->setFixedSize(board.boundedTo(room - bars) + bars);
+}
+
+void TForm1::putBoardInScrollArea()
+{
+    // Moved into another parent, the board's focused field loses the focus and its selection.
+    auto *focus = qobject_cast<QLineEdit *>(focusWidget());
+    const bool selected = focus && focus->hasSelectedText();
+    QWidget *focused = focusWidget();
+
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("BoardScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    // Not a Tab stop: the keyboard reaches every control, and the area scrolls to it.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->setWidget(takeCentralWidget());
+    setCentralWidget(m_scroll);
+    // The whole focused control comes into view, by Tab or by the program (the next player's
+    // box number, on the far side); Qt's own scrolling brings only a field's caret.
+    connect(qApp, &QApplication::focusChanged, m_scroll, [this](QWidget *, QWidget *now) {
+        if (!now || !m_board->isAncestorOf(now))
+            return;
+        const QRect shown(now->mapTo(m_board, QPoint(0, 0)), now->size());
+        m_scroll->ensureVisible(shown.center().x(), shown.center().y(), shown.width() / 2 + 1,
+                                shown.height() / 2 + 1);
+    });
+
+    if (focused) {
+        focused->setFocus(Qt::OtherFocusReason);
+        if (selected)
+            focus->selectAll();
+    }
 }
 
 void TForm1::showCount(int box, std::int32_t count)
@@ -183,15 +225,18 @@ QLineEdit *TForm1::nextBoxField() const
     return secondPerson ? m_ui->SX2 : m_ui->SX;
 }
 
+void TForm1::focusBoxField(QLineEdit *field)
+{
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAll();
+}
+
 void TForm1::disableMoveButton(QPushButton *button)
 {
     // Qt would hand the focus of a button being disabled to the next control in the chain,
     // a name field with the name selected, and the next key typed would replace the name.
-    if (button->hasFocus()) {
-        QLineEdit *field = nextBoxField();
-        field->setFocus(Qt::OtherFocusReason);
-        field->selectAll();
-    }
+    if (button->hasFocus())
+        focusBoxField(nextBoxField());
     button->setEnabled(false);
 }
 
@@ -231,9 +276,19 @@ void TForm1::N4Click()
     // turn; the hand-over step arms it again when the computer is to open.
     disarm(m_ai);
     const bool twoPeople = m_game.Mode == kModeTwoPeople;
-    for (QWidget *w : std::initializer_list<QWidget *>{m_ui->Hod2, m_ui->Label5, m_ui->Label6,
-                                                       m_ui->SX2, m_ui->Ko2})
-        w->setVisible(twoPeople);
+    const std::initializer_list<QWidget *> playerTwosControls = {
+        m_ui->Hod2, m_ui->Label5, m_ui->Label6, m_ui->SX2, m_ui->Ko2};
+    // The focus goes to the box number of who opens, and before a focused control is hidden:
+    // Qt would hand it on along the chain to player 1's name, selected.
+    QLineEdit *opener =
+        twoPeople && m_game.HandOverTo() == HandOver::Player2 ? m_ui->SX2 : m_ui->SX;
+    if (twoPeople)
+        for (QWidget *w : playerTwosControls)
+            w->show();
+    focusBoxField(opener);
+    if (!twoPeople)
+        for (QWidget *w : playerTwosControls)
+            w->hide();
     arm(m_kur);
     arm(m_sta);
 }
@@ -304,6 +359,8 @@ void TForm1::N6Click()
     if (m_game.GameOver != 1)
         return;
     showModal(*m_form2);
+    // Back from the settings, the next digit typed replaces the box number.
+    focusBoxField(nextBoxField());
 }
 
 void TForm1::N7Click()
@@ -396,6 +453,24 @@ void TForm1::AITimer()
     }
     syncMirrors();
     disarm(m_ai);
+}
+
+bool TForm1::event(QEvent *event)
+{
+    const bool handled = QMainWindow::event(event);
+    // Once the window manager has framed the window, the room the frame leaves is known: the
+    // board scrolls in no direction it fits in, and the frame is centred at its new size.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) &&
+        !m_fittedToFrame && isVisible() && desktop::widgets::isFramed(this)) {
+        m_fittedToFrame = true;
+        const QSize before = size();
+        fitToScreen();
+        adjustSize();
+        if (size() != before)
+            desktop::widgets::centreOnScreen(this);
+    }
+    return handled;
 }
 
 void TForm1::Timer1Timer()

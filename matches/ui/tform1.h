@@ -12,6 +12,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QTimer;
 
 namespace desktop {
@@ -73,6 +74,7 @@ public:
     void setModalRunner(desktop::widgets::ModalRunner runner) { m_runModal = std::move(runner); }
 
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -82,12 +84,18 @@ private:
     bool accepted(const MoveResult &result);
     void syncMirrors();
     void nameControls();
-    void scrollWhereTheBoardDoesNotFit();
+    /// Where the board does not fit the screen (at a large scale), it scrolls in the
+    /// directions where it does not fit, and only in those.
+    void fitToScreen();
+    void putBoardInScrollArea();
     /// Shows a box's count on its counter, in the picture and the accessible name.
     void showCount(int box, std::int32_t count);
     /// The box-number field of the player whose turn comes next (player 1's against the
     /// computer).
     QLineEdit *nextBoxField() const;
+    /// Focuses a box-number field with its digit selected, so that the digit typed next
+    /// replaces it: the field holds one character and would drop it.
+    void focusBoxField(QLineEdit *field);
     void disableMoveButton(QPushButton *button);
     void setGameOver(std::int32_t gameOver);
     bool filterKeys(QObject *field, QString text);
@@ -98,6 +106,10 @@ private:
     common::RandomSource &m_random;
     common::Clock m_clock;
     desktop::widgets::ModalRunner m_runModal;
+
+    QWidget *m_board = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    bool m_fittedToFrame = false;
 
     std::array<QLabel *, kBoxCount> m_counters{};
     std::array<QLabel *, kFullBox + 1> m_digits{};

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# tarvichi with Orca: a game against the computer typed by keys alone, the board known only
-# from what is said: each computer move must be heard, each field heard with its player, and
-# the winner heard as the heard moves make it.
+# tarvichi with Orca: the focused field heard as the window appears, then a game against the
+# computer typed by keys alone, the board known only from what is said: each computer move
+# must be heard, each field heard with its player, and the winner heard as the heard moves
+# make it.
 # Arguments: <program> <stage folder> <caption> <xwin>
 set -u
 PROGRAM=$1 STAGE=$2 CAPTION=$3 XWIN=$4
@@ -9,6 +10,8 @@ PROGRAM=$1 STAGE=$2 CAPTION=$3 XWIN=$4
 orca_launch
 orca_window "$CAPTION" >/dev/null
 wait_spoken "^$CAPTION frame" 30 >/dev/null
+# The focused field is said as the window appears, before any key.
+wait_spoken '^Номер коробка, Игрок 1' 30 >/dev/null
 
 boxes=(5 5 5 5 5) took=0
 # The computer's moves heard since the mark; apply_heard takes the first from the boxes.
@@ -42,8 +45,7 @@ while [ "$(left)" -gt 0 ]; do
   wait_spoken 'Номер коробка, Игрок 1' >/dev/null
   orca_keys ctrl+a $((first + 1)) Tab
   wait_spoken 'Количество спичек, Игрок 1' >/dev/null
-  # Past the computer's name, which the chain reaches before the button.
-  orca_keys ctrl+a "${boxes[first]}" Tab Tab
+  orca_keys ctrl+a "${boxes[first]}" Tab
   wait_spoken '^Ходить, Игрок 1' >/dev/null
   spoken_mark
   orca_keys space

@@ -8,8 +8,11 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
+#include <memory>
 #include <set>
 
 namespace matches::testing {
@@ -103,6 +106,158 @@ TEST(MoveFocus, TheWindowOpensWithTheFocusOnPlayerOnesBoxField)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&b.form));
     EXPECT_EQ(QApplication::focusWidget(), b.edit("SX"));
     EXPECT_FALSE(b.edit("Player1")->hasSelectedText());
+    typeChar(QApplication::focusWidget(), "4");
+    EXPECT_EQ(text(b.edit("SX")->text()), "4") << "the digit typed replaces the one shown";
+}
+
+// The keys a user presses, sent to whatever has the focus.
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+{
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr) << "no focus for key " << key;
+    QTest::keyClick(focus, key, modifiers);
+}
+void typeInFocus(const QString &text)
+{
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    for (const QChar ch : text)
+        typeChar(QApplication::focusWidget(), ch);
+}
+std::string focusName()
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return focus ? focus->objectName().toStdString() : "(none)";
+}
+
+// "Игра", "Новая" by keys: F10 opens the menu bar on "Игра", Down its menu, Return the first item.
+void newGameByKeys()
+{
+    press(Qt::Key_F10);
+    press(Qt::Key_Down);
+    QWidget *menu = QApplication::activePopupWidget();
+    ASSERT_NE(menu, nullptr) << "Down opened no menu";
+    QTest::keyClick(menu, Qt::Key_Return);
+    ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+Board *openBoard(std::unique_ptr<Board> &owner)
+{
+    owner = std::make_unique<Board>();
+    owner->form.show();
+    QApplication::setActiveWindow(&owner->form);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&owner->form));
+    return owner.get();
+}
+
+TEST(Keys, ReturnAndKeypadEnterOnTheFocusedMoveButtonMakeTheMove)
+{
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier}};
+    for (const auto &k : keys) {
+        std::unique_ptr<Board> owner;
+        Board &b = *openBoard(owner);
+        b.setSettings(false, false);
+        newGameByKeys();
+        b.settle();
+        ASSERT_TRUE(b.button("Hod")->isEnabled());
+        // Box 2, three matches, then the button: all typed.
+        typeInFocus("2");
+        press(Qt::Key_Tab);
+        typeInFocus("3");
+        press(Qt::Key_Tab);
+        ASSERT_EQ(focusName(), "Hod");
+        press(k.key, k.modifiers);
+        EXPECT_EQ(b.form.game().Boxes[1], 2) << "key " << k.key;
+        EXPECT_FALSE(b.button("Hod")->isEnabled());
+        EXPECT_EQ(focusName(), "SX");
+    }
+}
+
+TEST(Keys, F10OpensTheMenuBarAndClosesIt)
+{
+    std::unique_ptr<Board> owner;
+    Board &b = *openBoard(owner);
+    QMenuBar *bar = b.form.menuBar();
+    press(Qt::Key_F10);
+    EXPECT_TRUE(bar->hasFocus());
+    const auto *game = b.form.findChild<QMenu *>(QStringLiteral("N1"));
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(bar->activeAction(), game->menuAction()) << "«Игра» highlighted";
+    press(Qt::Key_F10);
+    EXPECT_EQ(bar->activeAction(), nullptr);
+    EXPECT_EQ(focusName(), "SX");
+}
+
+TEST(FocusTraps, AFocusedControlHiddenByNewGameHandsTheFocusToTheBoxNumber)
+{
+    std::unique_ptr<Board> owner;
+    Board &b = *openBoard(owner);
+    // Between two people, player 1 takes the last match by keys: the focus goes on to
+    // player 2's box number, and there the game ends.
+    b.setSettings(true, false);
+    newGameByKeys();
+    b.settle();
+    b.form.game().Boxes = {0, 0, 0, 0, 1};
+    typeInFocus("5");
+    press(Qt::Key_Tab);
+    typeInFocus("1");
+    press(Qt::Key_Tab);
+    press(Qt::Key_Return);
+    b.settle();
+    ASSERT_TRUE(b.label("Wine")->isVisible());
+    ASSERT_EQ(focusName(), "SX2");
+
+    // Against the computer now; the user goes back into player 2's count, still shown.
+    b.setSettings(false, false);
+    press(Qt::Key_Backtab);
+    press(Qt::Key_Backtab);
+    ASSERT_EQ(focusName(), "Ko2");
+    // "Новая" hides it: the focus is on player 1's box number, and the digit typed lands
+    // there, not in the name.
+    newGameByKeys();
+    EXPECT_FALSE(b.edit("Ko2")->isVisible());
+    EXPECT_EQ(focusName(), "SX");
+    EXPECT_FALSE(b.edit("Player1")->hasSelectedText());
+    typeInFocus("3");
+    EXPECT_EQ(text(b.edit("SX")->text()), "3");
+    EXPECT_EQ(text(b.edit("Player1")->text()), "Игрок");
+}
+
+TEST(FocusTraps, NewGameAndTheSettingsLeaveTheOpenersDigitSelected)
+{
+    const struct {
+        bool twoPeople, opponentFirst;
+        const char *opener;
+    } cases[] = {
+        {false, false, "SX"}, {false, true, "SX"}, {true, false, "SX"}, {true, true, "SX2"}};
+    for (const auto &c : cases) {
+        std::unique_ptr<Board> owner;
+        Board &b = *openBoard(owner);
+        const std::string label = std::string(c.twoPeople ? "two people" : "computer") +
+                                  (c.opponentFirst ? ", opponent first" : "");
+        // The settings closed with Return: the box number's digit is selected.
+        b.answer = [&c](QDialog &dialog) {
+            dialog.findChild<QRadioButton *>(c.twoPeople ? "RadioButton2" : "RadioButton1")
+                ->setChecked(true);
+            dialog.findChild<QCheckBox *>("pipi")->setChecked(c.opponentFirst);
+            QTest::keyClick(dialog.focusWidget() ? dialog.focusWidget() : &dialog, Qt::Key_Return);
+        };
+        b.action("N6")->trigger();
+        b.answer = nullptr;
+        QApplication::setActiveWindow(&b.form);
+        ASSERT_EQ(focusName(), "SX") << label;
+        typeInFocus("4");
+        EXPECT_EQ(text(b.edit("SX")->text()), "4") << label;
+
+        newGameByKeys();
+        EXPECT_EQ(focusName(), c.opener) << label;
+        typeInFocus("2");
+        EXPECT_EQ(text(b.edit(c.opener)->text()), "2") << label;
+        EXPECT_EQ(text(b.edit("Player1")->text()), "Игрок") << label;
+        EXPECT_EQ(text(b.edit("Player2")->text()), "Компьютер") << label;
+    }
 }
 
 TEST(MoveFocus, AfterPlayerTwosMoveTheFocusGoesToPlayerOnesBoxField)
@@ -139,11 +294,11 @@ TEST(MoveFocus, TheLastMoveAndAbandoningLeaveNoNameSelected)
     EXPECT_FALSE(b.edit("Player2")->hasSelectedText());
 }
 
-TEST(TabOrder, FollowsTheScreenPlayerOneThenPlayerTwoThenTheButtons)
+TEST(TabOrder, GoesPanelByPanelEachDownToItsMoveButton)
 {
     Board b;
-    const std::vector<std::string> expected = {"Player1", "SX",  "Ko",  "Player2",
-                                               "SX2",     "Ko2", "Hod", "Hod2"};
+    const std::vector<std::string> expected = {"Player1", "SX",  "Ko",  "Hod",
+                                               "Player2", "SX2", "Ko2", "Hod2"};
     const std::set<std::string> controls(expected.begin(), expected.end());
     // The focus chain, from player 1's name round to it again.
     std::vector<std::string> chain;
@@ -155,21 +310,31 @@ TEST(TabOrder, FollowsTheScreenPlayerOneThenPlayerTwoThenTheButtons)
     } while (w != b.edit("Player1"));
     EXPECT_EQ(chain, expected);
 
-    // And with real Tab keys in a game between two people, player 1 to move.
-    b.form.show();
-    QApplication::setActiveWindow(&b.form);
-    b.setSettings(true, false);
-    b.form.N4Click();
-    b.settle();
-    ASSERT_TRUE(b.button("Hod")->isEnabled());
-    b.edit("Player1")->setFocus(Qt::TabFocusReason);
-    std::vector<std::string> walked = {"Player1"};
-    for (int i = 0; i < 6; ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        walked.push_back(QApplication::focusWidget()->objectName().toStdString());
+    // With real Tab keys: only what is shown and enabled is a stop, so against the computer
+    // the count leads to "Ходить" and not through the computer's name.
+    const struct {
+        bool twoPeople;
+        std::vector<std::string> walked;
+    } cases[] = {
+        {true, {"Player1", "SX", "Ko", "Hod", "Player2", "SX2", "Ko2", "Player1"}},
+        {false, {"Player1", "SX", "Ko", "Hod", "Player2", "Player1"}},
+    };
+    for (const auto &c : cases) {
+        Board game;
+        game.form.show();
+        QApplication::setActiveWindow(&game.form);
+        game.setSettings(c.twoPeople, false);
+        game.form.N4Click();
+        game.settle();
+        ASSERT_TRUE(game.button("Hod")->isEnabled());
+        game.edit("Player1")->setFocus(Qt::TabFocusReason);
+        std::vector<std::string> walked = {"Player1"};
+        for (std::size_t i = 1; i < c.walked.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked.push_back(QApplication::focusWidget()->objectName().toStdString());
+        }
+        EXPECT_EQ(walked, c.walked) << (c.twoPeople ? "two people" : "against the computer");
     }
-    EXPECT_EQ(walked,
-              (std::vector<std::string>{"Player1", "SX", "Ko", "Player2", "SX2", "Ko2", "Hod"}));
 }
 
 TEST(CounterNames, SayTheBoxAndItsCountWithTheRussianPlural)
