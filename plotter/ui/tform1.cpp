@@ -85,9 +85,15 @@ TForm1::TForm1(desktop::Desktop &desktop, const QString &decimalSeparator, QWidg
     m_ui->clientArea->setAccessibleName(texts::kClientAreaName);
     setTabOrder(m_ui->Command2, m_ui->Xar);
     // Where the client area scrolls, the control that takes the focus comes into view whole
-    // (the scroll area itself would show only a field's cursor).
+    // (the scroll area itself would show only a field's cursor). The focus a window gets back
+    // as it opens or is activated again leaves the view as it is: at start the list lies
+    // partly beyond a small view, and scrolling to it would hide the plot's left frame.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (!now || !m_ui->client->isAncestorOf(now))
+        if (!now || now->window() != this)
+            return;
+        const bool returned = now == m_focusInView;
+        m_focusInView = now;
+        if (returned || !m_ui->client->isAncestorOf(now))
             return;
         const QRect shown(now->mapTo(m_ui->client, QPoint(0, 0)), now->size());
         m_ui->clientArea->ensureVisible(shown.center().x(), shown.center().y(),
@@ -119,6 +125,7 @@ TForm1::TForm1(desktop::Desktop &desktop, const QString &decimalSeparator, QWidg
 
     syncPlotResolution();
     loadStartState();
+    m_focusInView = m_ui->Combo1; // the window opens at its origin, the focus where it is
     fitToScreen();
 }
 

@@ -6,6 +6,7 @@
 
 #include <QLocale>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -90,6 +91,8 @@ private:
     PlotImage m_plot;
     QString m_xarText;
     std::unique_ptr<TForm2> m_form2;
+    /// The control the view was last brought to, or left at, for the focus.
+    QPointer<QWidget> m_focusInView;
 };
 
 } // namespace plotter

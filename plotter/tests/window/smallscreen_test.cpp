@@ -34,6 +34,26 @@ TEST_F(SmallScreen, WindowStaysOnTheScreenAndItsClientAreaScrolls)
     EXPECT_EQ(area()->focusPolicy(), Qt::StrongFocus) << "the arrow keys can scroll it";
 }
 
+TEST_F(SmallScreen, OpensAtTheClientAreasOriginWithTheFocusOnTheList)
+{
+    // The focused list lies partly beyond the view; it is not scrolled to when the window
+    // opens or is activated again, so the plot's left frame stays in sight.
+    for (bool reactivated : {false, true}) {
+        if (reactivated) {
+            QWidget other;
+            other.show();
+            other.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+            form->activateWindow();
+        }
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_EQ(QApplication::focusWidget(), combo());
+        EXPECT_EQ(area()->horizontalScrollBar()->value(), 0) << "reactivated " << reactivated;
+        EXPECT_EQ(area()->verticalScrollBar()->value(), 0) << "reactivated " << reactivated;
+        EXPECT_FALSE(seen().contains(combo()->geometry())) << "the case this test is about";
+    }
+}
+
 TEST_F(SmallScreen, TheKeyboardReachesEveryPart)
 {
     // The focus on a control brings it into view; the arrow keys scroll to the rest.
