@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Curvina with Orca, by keys alone: a line chosen, its coefficients typed, «Строить!» pressed;
-# the characteristics must be heard as they are written, and again when Tab reaches them.
+# Curvina with Orca, by keys alone: the focused list heard at start, a line chosen, its
+# coefficients typed, «Строить!» pressed; the characteristics must be heard as they are
+# written, and again when Tab reaches them.
 # Arguments: <program> <stage folder> <xwin>
 set -u
 PROGRAM=$1 STAGE=$2 XWIN=$3
@@ -9,6 +10,10 @@ CAPTION="Curvina v1.0"
 orca_launch
 orca_window "$CAPTION" >/dev/null
 wait_spoken "^$CAPTION frame" 30 >/dev/null
+# The focused list is said as the window appears, before any key (one would cut it short).
+wait_spoken '^Выбирай!' >/dev/null
+spoken_in_order '^Выберите из списка функцию, график которой вы хотите построить\.' \
+  'editable combo box' '^Выбирай!'
 spoken_mark
 
 # The list has the focus: Down twice is the line, whose fields are b and c.
