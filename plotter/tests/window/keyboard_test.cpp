@@ -85,6 +85,20 @@ TEST_F(Keyboard, ReturnAndEnterPressTheFocusedButtons)
     }
 }
 
+TEST_F(Keyboard, CharacteristicsShowTheFocusWhileTheyHaveIt)
+{
+    build(1, QString(), QStringLiteral("2"), QStringLiteral("4"));
+    QLabel *xar = label("Xar");
+    const QImage unfocused = xar->grab().toImage();
+    child<QWidget>("Command2")->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), xar);
+    EXPECT_TRUE(xar->grab().toImage() != unfocused) << "a focus mark";
+    press(Qt::Key_Backtab);
+    ASSERT_NE(QApplication::focusWidget(), xar);
+    EXPECT_TRUE(xar->grab().toImage() == unfocused) << "and none once the focus has gone";
+}
+
 TEST_F(Keyboard, F10OpensTheMenuBarAndClosesItAgain)
 {
     QMenuBar *bar = form->menuBar();
