@@ -86,10 +86,11 @@ TForm1::TForm1(desktop::Desktop &desktop, const QString &decimalSeparator, QWidg
     setTabOrder(m_ui->Command2, m_ui->Xar);
     // Where the client area scrolls, the control that takes the focus comes into view whole
     // (the scroll area itself would show only a field's cursor). The focus a window gets back
-    // as it opens or is activated again leaves the view as it is: at start the list lies
-    // partly beyond a small view, and scrolling to it would hide the plot's left frame.
+    // as it opens or is activated again, or from its menu bar, leaves the view as it is: at
+    // start the list lies partly beyond a small view, and scrolling to it would hide the
+    // plot's left frame.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (!now || now->window() != this)
+        if (!now || now->window() != this || now == menuBar())
             return;
         const bool returned = now == m_focusInView;
         m_focusInView = now;

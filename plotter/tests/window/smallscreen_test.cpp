@@ -3,6 +3,7 @@
 #include "formfixture.h"
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -37,9 +38,11 @@ TEST_F(SmallScreen, WindowStaysOnTheScreenAndItsClientAreaScrolls)
 TEST_F(SmallScreen, OpensAtTheClientAreasOriginWithTheFocusOnTheList)
 {
     // The focused list lies partly beyond the view; it is not scrolled to when the window
-    // opens or is activated again, so the plot's left frame stays in sight.
-    for (bool reactivated : {false, true}) {
-        if (reactivated) {
+    // opens, is activated again or gets the focus back from its menu bar, so the plot's left
+    // frame stays in sight.
+    enum class Then { Opened, Reactivated, MenuBarLeft };
+    for (Then then : {Then::Opened, Then::Reactivated, Then::MenuBarLeft}) {
+        if (then == Then::Reactivated) {
             QWidget other;
             other.show();
             other.activateWindow();
@@ -47,9 +50,15 @@ TEST_F(SmallScreen, OpensAtTheClientAreasOriginWithTheFocusOnTheList)
             form->activateWindow();
         }
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        ASSERT_EQ(QApplication::focusWidget(), combo());
-        EXPECT_EQ(area()->horizontalScrollBar()->value(), 0) << "reactivated " << reactivated;
-        EXPECT_EQ(area()->verticalScrollBar()->value(), 0) << "reactivated " << reactivated;
+        if (then == Then::MenuBarLeft) {
+            QTest::keyClick(combo(), Qt::Key_F10);
+            ASSERT_TRUE(form->menuBar()->hasFocus());
+            QTest::keyClick(form->menuBar(), Qt::Key_Escape);
+        }
+        const int step = static_cast<int>(then);
+        ASSERT_EQ(QApplication::focusWidget(), combo()) << step;
+        EXPECT_EQ(area()->horizontalScrollBar()->value(), 0) << step;
+        EXPECT_EQ(area()->verticalScrollBar()->value(), 0) << step;
         EXPECT_FALSE(seen().contains(combo()->geometry())) << "the case this test is about";
     }
 }
