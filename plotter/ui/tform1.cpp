@@ -227,9 +227,11 @@ void TForm1::Command1Click()
         const RefusalAction action = refusalAction(*kind, outcome);
         if (action.clear) {
             QLineEdit *field = fieldOf(*action.clear);
-            field->clear();
+            // The focus first: a screen reader that hears of the emptied field's caret before
+            // its focus takes the field as focused already and never says where the focus went.
             if (action.focusCleared)
                 field->setFocus();
+            field->clear();
         }
         return;
     }

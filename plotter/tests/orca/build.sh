@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Curvina with Orca, by keys alone: the focused list heard at start, a line chosen, its
 # coefficients typed, «Строить!» pressed by Return; the characteristics must be heard as they
-# are written, and again when Tab reaches them. Then «Стереть», the menus by F10, the help and
-# the developer box, each heard.
+# are written, and again when Tab reaches them. Then «Стереть», a refusal and the field it
+# empties, the menus by F10, the help and the developer box, each heard.
 # Arguments: <program> <stage folder> <xwin>
 set -u
 PROGRAM=$1 STAGE=$2 XWIN=$3
@@ -49,6 +49,21 @@ spoken_mark
 orca_keys Return
 wait_spoken 'editable combo box' >/dev/null
 wait_spoken '^Выбирай!' >/dev/null
+
+# A sine with b = 0 is refused: the box is read, and then where the focus went, the emptied b.
+orca_keys Down Down Down
+wait_spoken 'синусоида' >/dev/null
+orca_keys Tab
+wait_spoken '^Значение b' >/dev/null
+orca_keys 0 Tab 1 Tab
+wait_spoken '^Строить! push button' >/dev/null
+spoken_mark
+orca_keys Return
+wait_spoken '^alert Ошибка вычисления' >/dev/null
+wait_spoken 'получается функция другого типа' >/dev/null
+spoken_mark
+orca_keys Return
+wait_spoken '^Значение b text' >/dev/null
 
 # F10 and the arrows walk the menus; the help is read in its box.
 spoken_mark
