@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QSignalBlocker>
 
@@ -66,6 +67,15 @@ TForm1::TForm1(desktop::Desktop &desktop, const QString &decimalSeparator, QWidg
     m_ui->client->setFixedSize(kClientSize);
     layout()->setSizeConstraint(QLayout::SetFixedSize); // the menu bar adds to the client area
     m_ui->client->installEventFilter(this);
+    // The scroll area takes the focus where it scrolls; its mark is drawn along the view's edge
+    // and follows the view as it scrolls.
+    m_ui->clientArea->installEventFilter(this);
+    for (QScrollBar *bar :
+         {m_ui->clientArea->horizontalScrollBar(), m_ui->clientArea->verticalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, [this] {
+            if (m_ui->clientArea->hasFocus())
+                m_ui->client->update();
+        });
     // The list's edit part would take Ctrl+C and Ctrl+X as copy and cut, and the focus is there
     // at start; the menu's exit and help commands have them instead.
     m_ui->Combo1->installEventFilter(this);
@@ -401,11 +411,15 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
+    if (watched == m_ui->clientArea &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        m_ui->client->update();
     if (watched == m_ui->client) {
         switch (event->type()) {
         case QEvent::Paint: {
             QPainter painter(m_ui->client);
             FormPaint(painter);
+            paintViewFocus(painter);
             return true;
         }
         case QEvent::Show:
@@ -417,6 +431,17 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::paintViewFocus(QPainter &painter)
+{
+    if (!m_ui->clientArea->hasFocus())
+        return;
+    const QWidget *view = m_ui->clientArea->viewport();
+    const QRect seen(m_ui->client->mapFrom(view, QPoint(0, 0)), view->size());
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(seen).adjusted(1, 1, -1, -1));
 }
 
 void TForm1::FormPaint(QPainter &painter)

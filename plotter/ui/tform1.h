@@ -80,6 +80,8 @@ private:
     FieldTexts fieldTexts() const;
     QLineEdit *fieldOf(Field field) const;
     void setXar(const QString &text);
+    /// The focus mark of the scroll area, along the edge of the part in view.
+    void paintViewFocus(QPainter &painter);
     /// Gives the plot image the client area's size at the screen's scaling.
     void syncPlotResolution();
     void badData();

@@ -8,6 +8,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <array>
+
 namespace plotter {
 namespace {
 
@@ -83,6 +85,31 @@ TEST_F(SmallScreen, TheKeyboardReachesEveryPart)
     const QRect end = seen();
     EXPECT_EQ(end.right(), client()->width() - 1) << "the characteristics column in view";
     EXPECT_EQ(end.bottom(), client()->height() - 1);
+}
+
+TEST_F(SmallScreen, TheScrollAreaShowsItsFocusAlongTheViewsEdge)
+{
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const QRgb mark = form->palette().color(QPalette::Highlight).rgb();
+    // The middle of each edge of the view: left, top, right, bottom.
+    const auto edges = [this] {
+        const QImage shot = area()->viewport()->grab().toImage();
+        const int w = shot.width();
+        const int h = shot.height();
+        return std::array<QRgb, 4>{shot.pixel(1, h / 2), shot.pixel(w / 2, 1),
+                                   shot.pixel(w - 2, h / 2), shot.pixel(w / 2, h - 2)};
+    };
+    area()->setFocus(Qt::TabFocusReason);
+    for (bool scrolled : {false, true}) {
+        area()->horizontalScrollBar()->setValue(scrolled ? 30 : 0);
+        area()->verticalScrollBar()->setValue(scrolled ? 20 : 0);
+        for (QRgb edge : edges())
+            EXPECT_EQ(edge, mark) << "scrolled " << scrolled;
+    }
+    combo()->setFocus(Qt::TabFocusReason);
+    for (QRgb edge : edges())
+        EXPECT_NE(edge, mark) << "no mark once the focus has gone";
 }
 
 TEST_F(SmallScreen, ClearingPlacesTheFrameInTheCornerAgain)
