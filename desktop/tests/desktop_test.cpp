@@ -8,6 +8,7 @@
 #include "desktop/widgets/keyboard.h"
 #include "desktop/widgets/linklabel.h"
 #include "desktop/widgets/memo.h"
+#include "desktop/widgets/menubar.h"
 #include "desktop/widgets/timers.h"
 
 #include "artkit.h"

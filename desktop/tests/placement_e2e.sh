@@ -41,6 +41,8 @@ probe=$(window Probe)
 read -r sw sh < <(xdotool getdisplaygeometry)
 e2e_until 10 centred_on "$probe" 0 0 "$sw" "$sh" ||
   e2e_fail "the window's frame is not centred on the ${sw}x$sh screen: $(extents "$probe")"
+e2e_holds 1 centred_on "$probe" 0 0 "$sw" "$sh" ||
+  e2e_fail "the window's frame left the middle of the screen: $(extents "$probe")"
 
 xdotool windowfocus --sync "$probe" key b
 e2e_until 20 window Box >/dev/null || e2e_fail "no message box"

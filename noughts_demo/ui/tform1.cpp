@@ -1,6 +1,7 @@
 #include "ui/tform1.h"
 
 #include "model/bitmapfile.h"
+#include "ui/keys.h"
 #include "ui/resources.h"
 #include "ui/texts.h"
 #include "ui_tform1.h"
@@ -13,6 +14,7 @@
 #include "desktop/widgets/placement.h"
 #include "desktop/widgets/timers.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -20,8 +22,10 @@
 #include <QKeyEvent>
 #include <QTextDocument>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 #include <vector>
 
@@ -214,18 +218,42 @@ void TForm1::nameCells()
     }
 }
 
-// The arrow keys move the focus over the board as it lies on the screen.
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(watched, event);
+    if (watched == windowHandle()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+            return mapBoardMouse(*static_cast<QMouseEvent *>(event));
+        default:
+            return QWidget::eventFilter(watched, event);
+        }
+    }
     const auto at = std::find(m_cellButtons.begin(), m_cellButtons.end(), watched);
     if (at == m_cellButtons.end())
         return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn) {
+        // Reaching the board by Tab is keyboard use; a click that focuses it is not.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+            setKeyboardInUse(true);
+        return QWidget::eventFilter(watched, event);
+    }
+    // A click on the board is not keyboard use: the ring stays hidden until a key.
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+        setKeyboardInUse(false);
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (!isModifierKey(*key))
+        setKeyboardInUse(true);
+    // The arrow keys move the focus over the board as it lies on the screen.
     const int cell = int(at - m_cellButtons.begin());
     const int row = cell / 3, column = cell % 3;
     int target = -1;
-    switch (static_cast<QKeyEvent *>(event)->key()) {
+    switch (key->key()) {
     case Qt::Key_Left:
         target = column > 0 ? cell - 1 : cell;
         break;
@@ -245,10 +273,70 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     return true;
 }
 
+void TForm1::setKeyboardInUse(bool inUse)
+{
+    for (TSpeedButton *button : m_cellButtons)
+        button->setKeyboardInUse(inUse);
+}
+
+TSpeedButton *TForm1::cellButtonAt(QPoint at) const
+{
+    for (TSpeedButton *button : m_cellButtons)
+        if (button->isVisible() && button->geometry().contains(at))
+            return button;
+    return nullptr;
+}
+
+// The toolkit picks the widget under a press by its position rounded to whole logical pixels,
+// and hands it the rounded position: at 200 % the black device pixel left of a cell lands on
+// the cell and the cell's last device column on the grid. So the window's own, unrounded
+// presses are mapped here, by the pixel under the pointer, as the cells are drawn.
+bool TForm1::mapBoardMouse(QMouseEvent &mouse)
+{
+    const QPointF at = mouse.position();
+    const QPoint pixel(int(std::floor(at.x())), int(std::floor(at.y())));
+    const bool firstPress = mouse.buttons() == mouse.button() &&
+                            (mouse.type() == QEvent::MouseButtonPress ||
+                             (mouse.type() == QEvent::MouseButtonDblClick && !m_boardPressed));
+    // A press with no other button held begins anew, also when the release of the last one
+    // never came (a box that opened in between took it).
+    if (firstPress) {
+        m_boardPressed = false;
+        m_pressedCell = nullptr;
+    }
+    if (!m_boardPressed) {
+        if (!firstPress || QApplication::activePopupWidget())
+            return false;
+        TSpeedButton *cell = cellButtonAt(pixel);
+        const bool roundedOntoCell = qobject_cast<TSpeedButton *>(childAt(at.toPoint())) != nullptr;
+        if (!cell && !roundedOntoCell)
+            return false;
+        m_boardPressed = true;
+        m_pressedCell = cell;
+        if (cell && cell->isEnabled() && (cell->focusPolicy() & Qt::ClickFocus))
+            cell->setFocus(Qt::MouseFocusReason);
+    }
+    if (m_pressedCell && m_pressedCell->isEnabled()) {
+        QMouseEvent mapped(mouse.type(), QPointF(pixel - m_pressedCell->pos()), at,
+                           mouse.globalPosition(), mouse.button(), mouse.buttons(),
+                           mouse.modifiers(), mouse.pointingDevice());
+        mapped.setTimestamp(mouse.timestamp());
+        QCoreApplication::sendEvent(m_pressedCell, &mapped);
+    }
+    if (mouse.type() == QEvent::MouseButtonRelease && mouse.buttons() == Qt::NoButton) {
+        m_boardPressed = false;
+        m_pressedCell = nullptr;
+    }
+    return true;
+}
+
 void TForm1::setVisible(bool visible)
 {
     const bool showing = visible && !isVisible();
     QWidget::setVisible(visible);
+    // Presses are mapped from the window's own events (mapBoardMouse).
+    if (showing && windowHandle())
+        windowHandle()->installEventFilter(this); // installing twice keeps one filter
     // Placed once shown, so that the frame, not the client area, lands at the designed place.
     if (showing && !m_placed) {
         m_placed = true;

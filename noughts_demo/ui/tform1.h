@@ -3,6 +3,7 @@
 #include "model/tdemogame.h"
 #include "ui/tspeedbutton.h"
 
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QWidget>
@@ -10,6 +11,7 @@
 #include <array>
 #include <memory>
 
+class QMouseEvent;
 class QTimer;
 
 namespace Ui {
@@ -76,6 +78,11 @@ protected:
 
 private:
     void cellClick(int cell);
+    void setKeyboardInUse(bool inUse);
+    /// Takes a mouse press that begins on the board, and what follows it until the last
+    /// button is released, to the cell under the floor of its unrounded position.
+    bool mapBoardMouse(QMouseEvent &mouse);
+    TSpeedButton *cellButtonAt(QPoint at) const;
     void nameCells();
     /// Says the marks and the result held since the board was last at rest, once no reply
     /// and no end watch is pending: a screen reader cuts one announcement short with the
@@ -97,7 +104,9 @@ private:
     // Pictures already reported as unreadable, so that each failure is told once.
     QSet<QString> m_failedPictures;
     bool m_placed = false;
-    QStringList m_unsaid; // marks and result not yet told to a screen reader
+    bool m_boardPressed = false;          // a press that began on the board is being mapped
+    QPointer<TSpeedButton> m_pressedCell; // the cell it began on, if any
+    QStringList m_unsaid;                 // marks and result not yet told to a screen reader
 };
 
 } // namespace noughts_demo

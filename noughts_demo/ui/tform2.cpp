@@ -1,5 +1,6 @@
 #include "ui/tform2.h"
 
+#include "ui/keys.h"
 #include "ui/texts.h"
 #include "ui_tform2.h"
 
@@ -85,9 +86,14 @@ void TForm2::setVisible(bool visible)
 }
 
 // Any key gives way as a click does, Escape included; keys the memo takes when it has been
-// clicked into stay its own.
+// clicked into stay its own. A modifier alone does not: Alt+F4 must close the splash, not
+// the splash's successor.
 void TForm2::keyPressEvent(QKeyEvent *event)
 {
+    if (isModifierKey(*event)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
     event->accept();
     FormClick();
 }

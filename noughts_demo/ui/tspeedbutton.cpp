@@ -36,6 +36,14 @@ void TSpeedButton::setDrawnMark(Mark mark)
     update();
 }
 
+void TSpeedButton::setKeyboardInUse(bool inUse)
+{
+    if (inUse == m_keyboardInUse)
+        return;
+    m_keyboardInUse = inUse;
+    update();
+}
+
 QSize TSpeedButton::sizeHint() const
 {
     return {57, 57};
@@ -60,7 +68,7 @@ void TSpeedButton::paintEvent(QPaintEvent *)
     } else if (m_mark != Mark::None) {
         drawMark(painter, face);
     }
-    if (hasFocus())
+    if (focusRingShown())
         drawFocus(painter);
 }
 

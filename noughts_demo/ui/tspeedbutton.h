@@ -24,6 +24,11 @@ public:
     const QImage &picture() const { return m_picture; }
     Mark drawnMark() const { return m_mark; }
 
+    /// The focus ring is drawn while the button has the focus and the keyboard is in use on
+    /// the board, so a mouse player sees the faces exactly as designed.
+    bool focusRingShown() const { return hasFocus() && m_keyboardInUse; }
+    void setKeyboardInUse(bool inUse);
+
     QSize sizeHint() const override;
 
 protected:
@@ -36,6 +41,7 @@ private:
 
     QImage m_picture;
     Mark m_mark = Mark::None;
+    bool m_keyboardInUse = false;
 };
 
 } // namespace noughts_demo

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Tavrin with Orca: the splash's text heard as it shows, then a whole game played by keys
 # alone, each move known only from what is said; the player's and the computer's marks must
-# be heard, and the result heard must be the one the heard marks make.
+# be heard, and the result heard must be the one the heard marks make; then Tab to «Выход»
+# and Return on it ends the program.
 # Arguments: <program> <stage folder> <xwin>
 set -u
 PROGRAM=$1 STAGE=$2 XWIN=$3
@@ -64,4 +65,17 @@ said=$(tail -n +"$((GAME + 1))" "$SPOKEN" | grep -oE '(крестик|нолик
 [ "$said" -eq "$(marks)" ] || orca_fail "$(marks) marks placed, $said said: each once"
 e2e_running || orca_fail "Tavrin ended"
 echo "orca: Tavrin: game heard to its end: $(heard_board), $result"
+
+# Tab on to «Выход», as heard, and Return presses it: the program ends.
+exit_heard() { tail -n +"$((ORCA_MARK + 1))" "$SPOKEN" | grep -qE '^Выход push button'; }
+for _ in $(seq 12); do
+  spoken_mark
+  orca_keys Tab
+  wait_spoken 'push button|link|text' >/dev/null || orca_fail "Tab was not heard"
+  exit_heard && break
+done
+exit_heard || orca_fail "«Выход» was not reached by Tab"
+orca_keys Return
+e2e_expect_exit
+echo "orca: Tavrin: Return on «Выход» ended it"
 sed 's/^/  | /' "$SPOKEN"

@@ -6,8 +6,13 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
+
+#include <ostream>
 
 namespace noughts_demo::testing {
 namespace {
@@ -22,6 +27,11 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(game.get()));
     }
 
+    QPushButton *button(const char *name) const
+    {
+        return game->findChild<QPushButton *>(QLatin1String(name));
+    }
+
     QString result() const { return game->findChild<QLabel *>(QStringLiteral("Label2"))->text(); }
 
     void click(int cell) { QTest::mouseClick(game->cellButton(cell), Qt::LeftButton); }
@@ -33,6 +43,20 @@ protected:
                             Qt::AltModifier);
         auto *restart = game->findChild<QAbstractButton *>(QStringLiteral("Button1"));
         QTRY_VERIFY(!restart->isDown());
+    }
+
+    // A press and a release of the left button as the window gets them from the screen, at
+    // client positions that may fall between logical pixels (device pixels at 200 %).
+    void pressAndRelease(QPointF press, QPointF release)
+    {
+        QWindow *window = game->windowHandle();
+        auto global = [&](QPointF at) {
+            return window->mapToGlobal(at.toPoint()) + (at - at.toPoint());
+        };
+        qt_handleMouseEvent(window, press, global(press), Qt::LeftButton, Qt::LeftButton,
+                            QEvent::MouseButtonPress, {}, 0);
+        qt_handleMouseEvent(window, release, global(release), {}, Qt::LeftButton,
+                            QEvent::MouseButtonRelease, {}, 0);
     }
 
     // Waits until the real timers have answered and shown the human's last cross.
@@ -371,6 +395,155 @@ TEST_F(GameWindowTest, SpaceOrEnterPlaysTheFocusedCellAsAClick)
         QTest::keyClick(game->windowHandle(), key);
         QTest::qWait(30);
         EXPECT_EQ(game->game().Cells, expected);
+    }
+}
+
+// --- Presses between logical pixels ------------------------------------------------------
+
+struct PressCase {
+    const char *name;
+    QPointF press, release; // client positions; at 200 % half a logical pixel is a device pixel
+    int cell;               // the cell played, or -1
+    int pressed = cell;     // the cell the press focused, or -1
+};
+
+void PrintTo(const PressCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class BoardPress : public GameWindowTest, public ::testing::WithParamInterface<PressCase> {};
+
+// Cell 0 is drawn on x 16..72 and y 48..104, cell 1 from x 80, cell 3 from y 112.
+TEST_P(BoardPress, PlaysTheCellDrawnUnderTheFloorOfItsPosition)
+{
+    const PressCase &c = GetParam();
+    button("Button2")->setFocus();
+    pressAndRelease(c.press, c.release);
+    std::array<std::int32_t, kCellCount> expected{};
+    if (c.cell >= 0)
+        expected[c.cell] = kCross;
+    EXPECT_EQ(game->game().Cells, expected);
+    if (c.pressed >= 0)
+        EXPECT_EQ(QApplication::focusWidget(), game->cellButton(c.pressed)) << "a press focuses";
+    else
+        EXPECT_EQ(QApplication::focusWidget(), button("Button2")) << "the grid takes no focus";
+    for (int cell = 0; cell < kCellCount; ++cell)
+        EXPECT_FALSE(game->cellButton(cell)->isDown()) << "no cell is left pressed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HalfPixels, BoardPress,
+    ::testing::Values(PressCase{"GapLeftOfACellIsNoCell", {15.5, 70}, {15.5, 70}, -1},
+                      PressCase{"FirstColumnOfACellPlaysIt", {16, 70}, {16, 70}, 0},
+                      PressCase{"LastDrawnColumnPlaysTheCell", {72.5, 70}, {72.5, 70}, 0},
+                      PressCase{"GapRightOfACellIsNoCell", {73, 70}, {73, 70}, -1},
+                      PressCase{"LastGapColumnIsNoCell", {79.5, 70}, {79.5, 70}, -1},
+                      PressCase{"NextCellStartsAtItsFirstColumn", {80, 70}, {80, 70}, 1},
+                      PressCase{"GapAboveACellIsNoCell", {40, 47.5}, {40, 47.5}, -1},
+                      PressCase{"LastDrawnRowPlaysTheCell", {40, 104.5}, {40, 104.5}, 0},
+                      PressCase{"GapBelowACellIsNoCell", {40, 111.5}, {40, 111.5}, -1},
+                      PressCase{"LastDrawnPixelOfTheBoard", {200.5, 232.5}, {200.5, 232.5}, 8},
+                      PressCase{"ReleaseOnTheLastDrawnColumnClicks", {40, 70}, {72.5, 70}, 0},
+                      PressCase{"ReleaseOnTheGapDoesNot", {40, 70}, {73, 70}, -1, 0},
+                      PressCase{"ReleaseOnTheNextCellDoesNot", {40, 70}, {90, 70}, -1, 0},
+                      PressCase{"PressOnTheGapThenOntoACellDoesNot", {15.5, 70}, {40, 70}, -1}),
+    [](const ::testing::TestParamInfo<PressCase> &info) { return std::string(info.param.name); });
+
+TEST_F(GameWindowTest, APressWhoseReleaseWasLostLeavesTheNextPressItsOwnCell)
+{
+    QWindow *window = game->windowHandle();
+    const QPointF first(40, 70), second(100, 140); // cells 0 and 4
+    qt_handleMouseEvent(window, first, window->mapToGlobal(first), Qt::LeftButton, Qt::LeftButton,
+                        QEvent::MouseButtonPress, {}, 0);
+    // Its release went to a window that opened in between.
+    game->cellButton(0)->setDown(false);
+    pressAndRelease(second, second);
+    std::array<std::int32_t, kCellCount> expected{};
+    expected[4] = kCross;
+    EXPECT_EQ(game->game().Cells, expected);
+    EXPECT_EQ(QApplication::focusWidget(), game->cellButton(4));
+}
+
+// --- Keyboard -----------------------------------------------------------------------------
+
+TEST_F(GameWindowTest, FocusRingShowsOnlyOnceAKeyIsUsedOnTheBoard)
+{
+    // What a cell looks like without the focus: the same face grabbed from a cell out of it.
+    auto face = [&](int cell) { return game->cellButton(cell)->grab().toImage(); };
+    auto unfocusedFace = [&](int cell) {
+        QWidget *focused = QApplication::focusWidget();
+        button("Button2")->setFocus();
+        const QImage image = face(cell);
+        focused->setFocus();
+        return image;
+    };
+    auto expectRing = [&](int cell, bool shown) {
+        ASSERT_EQ(QApplication::focusWidget(), game->cellButton(cell));
+        EXPECT_EQ(game->cellButton(cell)->focusRingShown(), shown);
+        EXPECT_EQ(face(cell) != unfocusedFace(cell), shown) << "the pixels follow";
+    };
+
+    SCOPED_TRACE("at the start the board has the focus and shows no ring");
+    expectRing(0, false);
+    EXPECT_EQ(face(0), face(8));
+
+    SCOPED_TRACE("an arrow shows it where the focus went");
+    QTest::keyClick(game->windowHandle(), Qt::Key_Right);
+    expectRing(1, true);
+
+    SCOPED_TRACE("a click hides it, also over the mark it placed");
+    draws = {8};
+    pressAndRelease({100, 140}, {100, 140});
+    waitForReply();
+    ASSERT_EQ(game->game().Cells[4], kCross);
+    expectRing(4, false);
+
+    SCOPED_TRACE("a key on the clicked cell brings it back");
+    QTest::keyClick(game->windowHandle(), Qt::Key_Space);
+    expectRing(4, true);
+    pressAndRelease({40, 70}, {40, 70});
+    waitForReply();
+    expectRing(0, false);
+
+    SCOPED_TRACE("Tab into the board is keyboard use; Shift alone is not");
+    QTest::keyClick(game->windowHandle(), Qt::Key_Shift, Qt::ShiftModifier);
+    expectRing(0, false);
+    game->findChild<QWidget *>(QStringLiteral("Memo1"))->setFocus();
+    QTest::keyClick(game->windowHandle(), Qt::Key_Tab);
+    expectRing(0, true);
+}
+
+TEST_F(GameWindowTest, ReturnOrEnterPressesTheFocusedButton)
+{
+    struct Key {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const Key &k : {Key{"Return", Qt::Key_Return, {}},
+                         Key{"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier}}) {
+        SCOPED_TRACE(k.name);
+        game->show();
+        QApplication::setActiveWindow(game.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(game.get()));
+        draws = {8};
+        click(4);
+        waitForReply();
+        ASSERT_EQ(game->game().MoveCount, 2);
+
+        // «Заново» clears the board.
+        button("Button1")->setFocus();
+        QTest::keyClick(game->windowHandle(), k.key, k.modifiers);
+        EXPECT_EQ(game->game().Cells, (std::array<std::int32_t, kCellCount>{}));
+        EXPECT_EQ(pictureColour(game->cellButton(8)), kEmptyColour);
+
+        // «Выход» closes the window, and with it the splash: the program ends.
+        QSignalSpy closed(splash.get(), &TForm2::closed);
+        button("Button2")->setFocus();
+        QTest::keyClick(game->windowHandle(), k.key, k.modifiers);
+        EXPECT_FALSE(game->isVisible());
+        EXPECT_EQ(closed.count(), 1);
     }
 }
 

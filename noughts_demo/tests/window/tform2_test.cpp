@@ -52,22 +52,33 @@ TEST_F(SplashTest, ClickOnItsSurfaceGivesWayAtOnce)
     EXPECT_EQ(closed.count(), 0);
 }
 
-TEST_F(SplashTest, AnyKeyGivesWayAsAClickDoes)
+TEST_F(SplashTest, AnyKeyButAModifierAloneGivesWayAsAClickDoes)
 {
     struct Key {
         const char *name;
         Qt::Key key;
         QString text;
         Qt::KeyboardModifiers modifiers;
+        bool givesWay;
     };
     const Key keys[] = {
-        {"Escape", Qt::Key_Escape, QStringLiteral("\x1b"), {}},
-        {"Space", Qt::Key_Space, QStringLiteral(" "), {}},
-        {"Return", Qt::Key_Return, QStringLiteral("\r"), {}},
-        {"a letter", Qt::Key_A, QStringLiteral("a"), {}},
-        {"a Cyrillic letter", Qt::Key_unknown, QStringLiteral("ж"), {}},
-        {"F1", Qt::Key_F1, QString(), {}},
-        {"Shift alone", Qt::Key_Shift, QString(), Qt::ShiftModifier},
+        {"Escape", Qt::Key_Escape, QStringLiteral("\x1b"), {}, true},
+        {"Space", Qt::Key_Space, QStringLiteral(" "), {}, true},
+        {"Return", Qt::Key_Return, QStringLiteral("\r"), {}, true},
+        {"a letter", Qt::Key_A, QStringLiteral("a"), {}, true},
+        {"a Cyrillic letter", Qt::Key_unknown, QStringLiteral("ж"), {}, true},
+        {"F1", Qt::Key_F1, QString(), {}, true},
+        {"Shift+A", Qt::Key_A, QStringLiteral("A"), Qt::ShiftModifier, true},
+        // The first half of Alt+F4 and of a layout switch: the desktop's, not a request.
+        {"Shift alone", Qt::Key_Shift, QString(), Qt::ShiftModifier, false},
+        {"Alt alone", Qt::Key_Alt, QString(), Qt::AltModifier, false},
+        {"Ctrl alone", Qt::Key_Control, QString(), Qt::ControlModifier, false},
+        {"Meta alone", Qt::Key_Meta, QString(), Qt::MetaModifier, false},
+        {"AltGr alone", Qt::Key_AltGr, QString(), Qt::GroupSwitchModifier, false},
+        {"Caps Lock", Qt::Key_CapsLock, QString(), {}, false},
+        {"Num Lock", Qt::Key_NumLock, QString(), {}, false},
+        {"Super alone", Qt::Key_Super_L, QString(), {}, false},
+        {"an unnamed level shift", Qt::Key_unknown, QString(), {}, false},
     };
     QSignalSpy closed(splash.get(), &TForm2::closed);
     for (const Key &k : keys) {
@@ -78,11 +89,26 @@ TEST_F(SplashTest, AnyKeyGivesWayAsAClickDoes)
         QApplication::setActiveWindow(splash.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(splash.get()));
         QTest::sendKeyEvent(QTest::Press, splash->windowHandle(), k.key, k.text, k.modifiers);
-        EXPECT_TRUE(game->isVisible());
-        EXPECT_FALSE(splash->isVisible());
-        EXPECT_FALSE(splash->Timer1->isActive());
+        EXPECT_EQ(game->isVisible(), k.givesWay);
+        EXPECT_EQ(splash->isVisible(), !k.givesWay);
+        EXPECT_EQ(splash->Timer1->isActive(), !k.givesWay);
+        QTest::sendKeyEvent(QTest::Release, splash->windowHandle(), k.key, k.text, k.modifiers);
     }
     EXPECT_EQ(closed.count(), 0);
+}
+
+TEST_F(SplashTest, AltThenF4ClosesTheSplashAndWithItTheProgram)
+{
+    QSignalSpy closed(splash.get(), &TForm2::closed);
+    splash->show();
+    QApplication::setActiveWindow(splash.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(splash.get()));
+    QTest::sendKeyEvent(QTest::Press, splash->windowHandle(), Qt::Key_Alt, QString(),
+                        Qt::AltModifier);
+    // The window manager takes F4 and asks the window to close.
+    splash->close();
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(game->isVisible()) << "no game window is left behind";
 }
 
 TEST_F(SplashTest, EscapeGivesWayEvenFromTheMemo)
