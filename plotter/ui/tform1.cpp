@@ -2,6 +2,7 @@
 
 #include "desktop/desktop.h"
 #include "desktop/widgets/announcer.h"
+#include "desktop/widgets/menubar.h"
 #include "desktop/widgets/placement.h"
 #include "model/characteristics.h"
 #include "ui/fonts.h"
@@ -93,6 +94,7 @@ TForm1::TForm1(desktop::Desktop &desktop, const QString &decimalSeparator, QWidg
     }
     m_ui->Combo1->lineEdit()->setAccessibleName(m_ui->Label4->text());
     m_ui->clientArea->setAccessibleName(texts::kClientAreaName);
+    desktop::widgets::showKeyboardSelection(menuBar()); // where Alt and F10 stand on the bar
     setTabOrder(m_ui->Command2, m_ui->Xar);
     // Where the client area scrolls, the control that takes the focus comes into view whole
     // (the scroll area itself would show only a field's cursor). The focus a window gets back

@@ -102,14 +102,17 @@ TEST_F(Keyboard, CharacteristicsShowTheFocusWhileTheyHaveIt)
 TEST_F(Keyboard, F10OpensTheMenuBarAndClosesItAgain)
 {
     QMenuBar *bar = form->menuBar();
+    const QImage atRest = bar->grab().toImage();
     for (const char *from : {"Combo1", "Command1"}) {
         child<QWidget>(from)->setFocus(Qt::TabFocusReason);
         press(Qt::Key_F10);
         ASSERT_NE(bar->activeAction(), nullptr) << from;
         EXPECT_EQ(bar->activeAction()->text(), QStringLiteral("График")) << from;
         EXPECT_TRUE(bar->hasFocus()) << "the arrows now walk the menu bar, from " << from;
+        EXPECT_TRUE(bar->grab().toImage() != atRest) << "the item is highlighted, from " << from;
         press(Qt::Key_F10);
         EXPECT_EQ(bar->activeAction(), nullptr) << from;
+        EXPECT_TRUE(bar->grab().toImage() == atRest) << from;
         EXPECT_EQ(QApplication::focusWidget(), child<QWidget>(from)) << "the focus is back";
     }
 
