@@ -29,12 +29,11 @@ frame_column() {
   echo "$best"
 }
 more() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
-# keys <shot> <key...>: the keys pressed in the window, then a settled screenshot.
-keys() {
-  local shot=$1
-  shift
-  xdotool key --delay 100 "$@"
-  e2e_shot "$id" "$shot" >/dev/null
+plot=800x800+0+80
+# plot_is <shot> <darker|lighter> <darkness>: a new screenshot's plot against a darkness.
+plot_is() {
+  import -window "$id" "$SHOTS/$1.png" 2>/dev/null || return 1
+  if [ "$2" = darker ]; then more "$(dark "$1" $plot)" "$3"; else more "$3" "$(dark "$1" $plot)"; fi
 }
 
 e2e_start_display
@@ -49,14 +48,15 @@ column=$(frame_column Curvina-keys-start)
 more "$column" 0.7 || e2e_fail "the plot's left frame is not in view at start (darkest column $column)"
 
 # The list has the focus: Down twice is the line y = 2x + 4, whose fields are b and c.
-keys Curvina-keys-typed Down Down Tab 2 Tab 4 Tab
-keys Curvina-keys-built Return
-plot=800x800+0+80
-more "$(dark Curvina-keys-built $plot)" "$(dark Curvina-keys-typed $plot)" ||
+xdotool key --delay 100 Down Down Tab 2 Tab 4 Tab
+e2e_shot "$id" Curvina-keys-typed >/dev/null
+typed=$(dark Curvina-keys-typed $plot)
+xdotool key Return
+e2e_until "$E2E_TIMEOUT" plot_is Curvina-keys-built darker "$typed" ||
   e2e_fail "Return on «Строить!» drew no curve"
-keys Curvina-keys-before-erasing Tab
-keys Curvina-keys-erased Return
-more "$(dark Curvina-keys-before-erasing $plot)" "$(dark Curvina-keys-erased $plot)" ||
+built=$(dark Curvina-keys-built $plot)
+xdotool key Tab Return
+e2e_until "$E2E_TIMEOUT" plot_is Curvina-keys-erased lighter "$built" ||
   e2e_fail "Return on «Стереть» did not erase the curve"
 e2e_running || e2e_fail "Curvina ended"
 echo "e2e: Curvina by keys at scale 2 passed (left frame column $column)"
