@@ -2,6 +2,7 @@
 
 #include "desktop/desktop.h"
 #include "desktop/widgets/announcer.h"
+#include "desktop/widgets/menubar.h"
 #include "desktop/widgets/placement.h"
 #include "model/characteristics.h"
 #include "ui/fonts.h"
@@ -24,6 +25,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QSignalBlocker>
 
@@ -66,6 +68,15 @@ TForm1::TForm1(desktop::Desktop &desktop, const QString &decimalSeparator, QWidg
     m_ui->client->setFixedSize(kClientSize);
     layout()->setSizeConstraint(QLayout::SetFixedSize); // the menu bar adds to the client area
     m_ui->client->installEventFilter(this);
+    // The scroll area takes the focus where it scrolls; its mark is drawn along the view's edge
+    // and follows the view as it scrolls.
+    m_ui->clientArea->installEventFilter(this);
+    for (QScrollBar *bar :
+         {m_ui->clientArea->horizontalScrollBar(), m_ui->clientArea->verticalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, [this] {
+            if (m_ui->clientArea->hasFocus())
+                m_ui->client->update();
+        });
     // The list's edit part would take Ctrl+C and Ctrl+X as copy and cut, and the focus is there
     // at start; the menu's exit and help commands have them instead.
     m_ui->Combo1->installEventFilter(this);
@@ -83,11 +94,19 @@ TForm1::TForm1(desktop::Desktop &desktop, const QString &decimalSeparator, QWidg
     }
     m_ui->Combo1->lineEdit()->setAccessibleName(m_ui->Label4->text());
     m_ui->clientArea->setAccessibleName(texts::kClientAreaName);
+    desktop::widgets::showKeyboardSelection(menuBar()); // where Alt and F10 stand on the bar
     setTabOrder(m_ui->Command2, m_ui->Xar);
     // Where the client area scrolls, the control that takes the focus comes into view whole
-    // (the scroll area itself would show only a field's cursor).
+    // (the scroll area itself would show only a field's cursor). The focus a window gets back
+    // as it opens or is activated again, or from its menu bar, leaves the view as it is: at
+    // start the list lies partly beyond a small view, and scrolling to it would hide the
+    // plot's left frame.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (!now || !m_ui->client->isAncestorOf(now))
+        if (!now || now->window() != this || now == menuBar())
+            return;
+        const bool returned = now == m_focusInView;
+        m_focusInView = now;
+        if (returned || !m_ui->client->isAncestorOf(now))
             return;
         const QRect shown(now->mapTo(m_ui->client, QPoint(0, 0)), now->size());
         m_ui->clientArea->ensureVisible(shown.center().x(), shown.center().y(),
@@ -119,6 +138,7 @@ TForm1::TForm1(desktop::Desktop &desktop, const QString &decimalSeparator, QWidg
 
     syncPlotResolution();
     loadStartState();
+    m_focusInView = m_ui->Combo1; // the window opens at its origin, the focus where it is
     fitToScreen();
 }
 
@@ -219,9 +239,11 @@ void TForm1::Command1Click()
         const RefusalAction action = refusalAction(*kind, outcome);
         if (action.clear) {
             QLineEdit *field = fieldOf(*action.clear);
-            field->clear();
+            // The focus first: a screen reader that hears of the emptied field's caret before
+            // its focus takes the field as focused already and never says where the focus went.
             if (action.focusCleared)
                 field->setFocus();
+            field->clear();
         }
         return;
     }
@@ -391,11 +413,15 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
+    if (watched == m_ui->clientArea &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        m_ui->client->update();
     if (watched == m_ui->client) {
         switch (event->type()) {
         case QEvent::Paint: {
             QPainter painter(m_ui->client);
             FormPaint(painter);
+            paintViewFocus(painter);
             return true;
         }
         case QEvent::Show:
@@ -407,6 +433,17 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::paintViewFocus(QPainter &painter)
+{
+    if (!m_ui->clientArea->hasFocus())
+        return;
+    const QWidget *view = m_ui->clientArea->viewport();
+    const QRect seen(m_ui->client->mapFrom(view, QPoint(0, 0)), view->size());
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(seen).adjusted(1, 1, -1, -1));
 }
 
 void TForm1::FormPaint(QPainter &painter)

@@ -6,6 +6,7 @@
 
 #include <QLocale>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -79,6 +80,8 @@ private:
     FieldTexts fieldTexts() const;
     QLineEdit *fieldOf(Field field) const;
     void setXar(const QString &text);
+    /// The focus mark of the scroll area, along the edge of the part in view.
+    void paintViewFocus(QPainter &painter);
     /// Gives the plot image the client area's size at the screen's scaling.
     void syncPlotResolution();
     void badData();
@@ -90,6 +93,8 @@ private:
     PlotImage m_plot;
     QString m_xarText;
     std::unique_ptr<TForm2> m_form2;
+    /// The control the view was last brought to, or left at, for the focus.
+    QPointer<QWidget> m_focusInView;
 };
 
 } // namespace plotter

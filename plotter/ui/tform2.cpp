@@ -4,17 +4,32 @@
 #include "ui/resources.h"
 #include "ui_tform2.h"
 
-#include "desktop/widgets/accessible.h"
-
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QIcon>
 #include <QKeyEvent>
 
 namespace plotter {
+namespace {
+
+// A screen reader reads a dialog's texts when it appears, where a plain window is read by its
+// title alone; the box has nothing else to read them by, no control to take the focus.
+QAccessibleInterface *developerBoxInterface(const QString &, QObject *object)
+{
+    auto *box = qobject_cast<TForm2 *>(object);
+    return box ? new QAccessibleWidget(box, QAccessible::Dialog) : nullptr;
+}
+
+} // namespace
 
 TForm2::TForm2(QWidget *parent) : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::TForm2>())
 {
     substituteFaces(); // before the form asks for its faces
-    desktop::widgets::reportAsWindow(this);
+    static const bool installed = [] {
+        QAccessible::installFactory(developerBoxInterface);
+        return true;
+    }();
+    (void)installed;
     m_ui->setupUi(this);
     useFormFont(*this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -38,6 +53,9 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent, Qt::Window), m_ui(std::make_un
     QPalette blue = m_ui->Label5->palette();
     blue.setColor(QPalette::WindowText, Qt::blue);
     m_ui->Label5->setPalette(blue);
+
+    // Its labels are read from three words on: the maker's name is said as the description.
+    setAccessibleDescription(m_ui->Label1->text());
 
     QFont name = m_ui->Label1->font();
     name.setPointSizeF(15.75);

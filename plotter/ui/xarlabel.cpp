@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -43,6 +44,13 @@ QStringList XarLabel::shownLines() const
 void XarLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    // Reached by Tab only, it shows the focus as other controls do, or the focus seems lost.
+    if (hasFocus()) {
+        QStyleOptionFocusRect mark;
+        mark.initFrom(this);
+        mark.backgroundColor = palette().color(backgroundRole());
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &mark, &painter, this);
+    }
     painter.setPen(
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
     layOut([&painter](const QTextLayout &, const QTextLine &line) {

@@ -111,14 +111,17 @@ TEST_F(Accessible, CoefficientFieldsAndTheListCarryTheirCaptions)
     EXPECT_EQ(combo()->accessibleName(), label("Label4")->text());
 }
 
-TEST_F(Accessible, WindowsReportTheRoleOfAWindow)
+TEST_F(Accessible, WindowsReportTheRolesThatGetThemRead)
 {
+    // The developer box, which has nothing to take the focus, is a dialog: a screen reader
+    // reads a dialog's texts as it appears, a plain window's title alone.
     form->mistlabClick();
-    for (QWidget *window :
-         {static_cast<QWidget *>(form.get()), static_cast<QWidget *>(form->developerBox())}) {
+    const std::pair<QWidget *, QAccessible::Role> windows[] = {
+        {form.get(), QAccessible::Window}, {form->developerBox(), QAccessible::Dialog}};
+    for (const auto &[window, role] : windows) {
         QAccessibleInterface *node = QAccessible::queryAccessibleInterface(window);
         ASSERT_NE(node, nullptr);
-        EXPECT_EQ(node->role(), QAccessible::Window) << window->objectName().toStdString();
+        EXPECT_EQ(node->role(), role) << window->objectName().toStdString();
         EXPECT_EQ(node->text(QAccessible::Name), window->windowTitle());
     }
 }
@@ -140,6 +143,9 @@ TEST_F(Accessible, DeveloperBoxReadsAsItsFiveTexts)
     ASSERT_EQ(read.size(), 5);
     for (const QString &text : read)
         EXPECT_FALSE(text.isEmpty());
+    // The maker's name, a single word, is one a dialog's reading leaves out: it is said as the
+    // box's description.
+    EXPECT_EQ(box->text(QAccessible::Description), read[0]);
 }
 
 } // namespace

@@ -3,9 +3,12 @@
 #include "formfixture.h"
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include <array>
 
 namespace plotter {
 namespace {
@@ -34,6 +37,34 @@ TEST_F(SmallScreen, WindowStaysOnTheScreenAndItsClientAreaScrolls)
     EXPECT_EQ(area()->focusPolicy(), Qt::StrongFocus) << "the arrow keys can scroll it";
 }
 
+TEST_F(SmallScreen, OpensAtTheClientAreasOriginWithTheFocusOnTheList)
+{
+    // The focused list lies partly beyond the view; it is not scrolled to when the window
+    // opens, is activated again or gets the focus back from its menu bar, so the plot's left
+    // frame stays in sight.
+    enum class Then { Opened, Reactivated, MenuBarLeft };
+    for (Then then : {Then::Opened, Then::Reactivated, Then::MenuBarLeft}) {
+        if (then == Then::Reactivated) {
+            QWidget other;
+            other.show();
+            other.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+            form->activateWindow();
+        }
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        if (then == Then::MenuBarLeft) {
+            QTest::keyClick(combo(), Qt::Key_F10);
+            ASSERT_TRUE(form->menuBar()->hasFocus());
+            QTest::keyClick(form->menuBar(), Qt::Key_Escape);
+        }
+        const int step = static_cast<int>(then);
+        ASSERT_EQ(QApplication::focusWidget(), combo()) << step;
+        EXPECT_EQ(area()->horizontalScrollBar()->value(), 0) << step;
+        EXPECT_EQ(area()->verticalScrollBar()->value(), 0) << step;
+        EXPECT_FALSE(seen().contains(combo()->geometry())) << "the case this test is about";
+    }
+}
+
 TEST_F(SmallScreen, TheKeyboardReachesEveryPart)
 {
     // The focus on a control brings it into view; the arrow keys scroll to the rest.
@@ -54,6 +85,31 @@ TEST_F(SmallScreen, TheKeyboardReachesEveryPart)
     const QRect end = seen();
     EXPECT_EQ(end.right(), client()->width() - 1) << "the characteristics column in view";
     EXPECT_EQ(end.bottom(), client()->height() - 1);
+}
+
+TEST_F(SmallScreen, TheScrollAreaShowsItsFocusAlongTheViewsEdge)
+{
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const QRgb mark = form->palette().color(QPalette::Highlight).rgb();
+    // The middle of each edge of the view: left, top, right, bottom.
+    const auto edges = [this] {
+        const QImage shot = area()->viewport()->grab().toImage();
+        const int w = shot.width();
+        const int h = shot.height();
+        return std::array<QRgb, 4>{shot.pixel(1, h / 2), shot.pixel(w / 2, 1),
+                                   shot.pixel(w - 2, h / 2), shot.pixel(w / 2, h - 2)};
+    };
+    area()->setFocus(Qt::TabFocusReason);
+    for (bool scrolled : {false, true}) {
+        area()->horizontalScrollBar()->setValue(scrolled ? 30 : 0);
+        area()->verticalScrollBar()->setValue(scrolled ? 20 : 0);
+        for (QRgb edge : edges())
+            EXPECT_EQ(edge, mark) << "scrolled " << scrolled;
+    }
+    combo()->setFocus(Qt::TabFocusReason);
+    for (QRgb edge : edges())
+        EXPECT_NE(edge, mark) << "no mark once the focus has gone";
 }
 
 TEST_F(SmallScreen, ClearingPlacesTheFrameInTheCornerAgain)
