@@ -75,12 +75,12 @@ TForm1::TForm1(desktop::Desktop &desktop, FileApi &files, QWidget *parent)
     desktop::widgets::giveKeyboardCaret(m_ui->Memo2);
     m_ui->Label12->setText(resources::kContactEmail);
     m_ui->Label13->setText(resources::kWebAddress);
+    // Placed before any control is polished, which a move into the page area would repeat.
+    placePagesInScrollArea();
     // The menu and the add page are what the window opens with; every other page is made
     // ready as it first shows, so that the window opens sooner.
     preparePage(m_ui->GroupBox1);
     preparePage(m_ui->GroupBox2);
-
-    placePagesInScrollArea();
 
     m_menu = {m_ui->RadioButton1, m_ui->RadioButton2, m_ui->RadioButton3,
               m_ui->RadioButton4, m_ui->RadioButton5, m_ui->RadioButton6};
