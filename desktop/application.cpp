@@ -1,5 +1,7 @@
 #include "desktop/application.h"
 
+#include "desktop/widgets/keyboard.h"
+
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QSocketNotifier>
@@ -65,6 +67,7 @@ bool setUpApplication(QApplication &app, const QString &className, const QString
     QCoreApplication::setApplicationName(className);
     QGuiApplication::setDesktopFileName(desktopFileName);
     closeWindowsOnTerminate(app);
+    widgets::installKeyboardConventions(app);
     auto *translator = new QTranslator(&app);
     const bool loaded = translator->load(QStringLiteral("qtbase_ru"),
                                          QLibraryInfo::path(QLibraryInfo::TranslationsPath));

@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QScreen>
 #include <QStyle>
-#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -45,6 +44,8 @@ const QScreen *screenFor(const QWidget *parent)
 // Room the window manager takes for the title bar's buttons and frame beside the title.
 constexpr int kTitleBarExtra = 140;
 constexpr int kScreenMargin = 16;
+// The widest a line of a box's text grows before it wraps: more is hard to read.
+constexpr int kReadableWidth = 600;
 
 } // namespace
 
@@ -86,9 +87,10 @@ std::unique_ptr<QDialog> makeMessageBox(QWidget *parent, BoxKind kind, const QSt
     const QScreen *screen = screenFor(parent);
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     const QMargins margins = layout->contentsMargins();
-    const int maxText =
-        area.width() - 2 * kScreenMargin - margins.left() - margins.right() - iconWidth;
-    // Lines the program broke itself stay as they are unless one would leave the screen.
+    const int maxText = std::min(kReadableWidth, area.width() - 2 * kScreenMargin - margins.left() -
+                                                     margins.right() - iconWidth);
+    // Lines the program broke itself stay as they are unless one is too long to read at a
+    // glance or would leave the screen.
     if (label->sizeHint().width() > maxText) {
         label->setWordWrap(true);
         label->setFixedWidth(std::max(maxText, 100));
@@ -98,9 +100,18 @@ std::unique_ptr<QDialog> makeMessageBox(QWidget *parent, BoxKind kind, const QSt
     box->ensurePolished();
     const int titleWidth = box->fontMetrics().horizontalAdvance(title) + kTitleBarExtra;
     const QSize hint = box->sizeHint();
-    box->setFixedSize(
-        std::max(hint.width(), std::min(titleWidth, area.width() - 2 * kScreenMargin)),
-        hint.height());
+    const int width =
+        std::max(hint.width(), std::min(titleWidth, area.width() - 2 * kScreenMargin));
+    // Widened for its title, the box keeps its text and icon in the middle (and the button
+    // row, where that is the wider).
+    if (width > hint.width()) {
+        const int text = std::max(label->sizeHint().width(), label->minimumWidth());
+        const int content =
+            std::max(iconWidth + text, hint.width() - margins.left() - margins.right());
+        const int side = (width - content) / 2;
+        layout->setContentsMargins(side, margins.top(), width - content - side, margins.bottom());
+    }
+    box->setFixedSize(width, hint.height());
 
     QRect frame(QPoint(), box->size());
     const QWidget *owner = parent ? parent->window() : nullptr;
@@ -121,11 +132,13 @@ void QtDesktop::showMessage(QWidget *parent, BoxKind kind, const QString &title,
 {
     widgets::flushAnnouncements(); // said before the box, not in its loop after it
     const std::unique_ptr<QDialog> box = makeMessageBox(parent, kind, title, text);
-    // Placed again once shown: before that a window manager takes the position for the
-    // client area, not for the frame.
-    const QPoint place = box->pos();
-    QTimer::singleShot(0, box.get(),
-                       [dialog = box.get(), place] { widgets::placeFrameAt(dialog, place); });
+    // Centred again once shown and framed: until then only the client area is known, and the
+    // frame is what belongs in the middle.
+    const QWidget *owner = parent ? parent->window() : nullptr;
+    if (owner && owner->isVisible())
+        widgets::centreOnParent(box.get(), owner);
+    else
+        widgets::centreOnScreen(box.get());
     box->exec();
 }
 

@@ -5,8 +5,10 @@
 #include "desktop/wave.h"
 #include "desktop/widgets/accessible.h"
 #include "desktop/widgets/announcer.h"
+#include "desktop/widgets/keyboard.h"
 #include "desktop/widgets/linklabel.h"
 #include "desktop/widgets/memo.h"
+#include "desktop/widgets/menubar.h"
 #include "desktop/widgets/timers.h"
 
 #include "artkit.h"
@@ -19,8 +21,12 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -223,9 +229,12 @@ TEST(MessageBox, ALineWiderThanTheScreenWrapsAndShortLinesStay)
     for (const QLabel *label : narrow->findChildren<QLabel *>())
         EXPECT_FALSE(label->wordWrap());
 
-    // A line of four fifths of the screen fits: the box is not held to two thirds of it.
+    // A line of nearly the readable width stays whole, although it is more than two thirds of
+    // this screen: the box is not held to two thirds of it.
+    ASSERT_LT(area.width() * 2 / 3, 560);
+    const QFontMetrics metrics(QApplication::font());
     QString line;
-    while (QFontMetrics(QApplication::font()).horizontalAdvance(line) < area.width() * 4 / 5)
+    while (metrics.horizontalAdvance(line + QStringLiteral("слово ")) < 560)
         line += QStringLiteral("слово ");
     auto broad =
         desktop::makeMessageBox(nullptr, desktop::BoxKind::Plain, QStringLiteral("t"), line);
@@ -236,22 +245,124 @@ TEST(MessageBox, ALineWiderThanTheScreenWrapsAndShortLinesStay)
     }
 }
 
+TEST(MessageBox, ALongLineWrapsAtAReadableWidthAndKeepsTheBreaksItHas)
+{
+    const QString text = QStringLiteral("Первая строка.\n") + QStringLiteral("слово ").repeated(60);
+    auto box =
+        desktop::makeMessageBox(nullptr, desktop::BoxKind::Warning, QStringLiteral("t"), text);
+    box->show();
+    const QLabel *label = nullptr;
+    for (const QLabel *each : box->findChildren<QLabel *>())
+        if (!each->text().isEmpty())
+            label = each;
+    ASSERT_TRUE(label);
+    EXPECT_TRUE(label->wordWrap());
+    EXPECT_LE(label->width(), 600);
+    EXPECT_GT(label->width(), 500);
+    EXPECT_EQ(label->text(), text);
+    // Every word is shown: the label is as tall as the wrapped text needs.
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    EXPECT_GE(label->height(), 4 * QFontMetrics(label->font()).lineSpacing());
+}
+
 TEST(MessageBox, IsCentredOnItsParentAndWideEnoughForItsTitle)
 {
     QWidget parent;
     parent.setGeometry(100, 80, 400, 300);
     parent.show();
     const QString title = QStringLiteral("Очень длинный заголовок окна сообщения программы");
-    auto box =
-        desktop::makeMessageBox(&parent, desktop::BoxKind::Error, title, QStringLiteral("x"));
+    auto box = desktop::makeMessageBox(&parent, desktop::BoxKind::Error, title,
+                                       QStringLiteral("Неверное число"));
     EXPECT_NEAR(box->pos().x() + box->width() / 2, parent.frameGeometry().center().x(), 2);
     EXPECT_NEAR(box->pos().y() + box->height() / 2, parent.frameGeometry().center().y(), 2);
     EXPECT_GT(box->width(), box->fontMetrics().horizontalAdvance(title));
+    // Widened for its title, the box keeps its icon and text in the middle.
+    box->show();
+    QRect content;
+    for (const QLabel *label : box->findChildren<QLabel *>())
+        content |= QRect(label->pos(), label->sizeHint()); // where the text is drawn
+    EXPECT_NEAR(content.left(), box->width() - 1 - content.right(), 2)
+        << content.left() << " " << content.right() << " of " << box->width();
 
     auto alone = desktop::makeMessageBox(nullptr, desktop::BoxKind::Error, QStringLiteral("t"),
                                          QStringLiteral("x"));
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_NEAR(alone->pos().x() + alone->width() / 2, area.center().x(), 2);
+}
+
+void sendKey(QWidget *to, Qt::Key key, Qt::KeyboardModifiers modifiers = {}, bool repeat = false)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, QString(), repeat);
+    QApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, QString(), repeat);
+    QApplication::sendEvent(to, &release);
+}
+
+TEST(Keyboard, ReturnAndEnterPressTheFocusedPushButtonOnce)
+{
+    QWidget window;
+    auto *button = new QPushButton(QStringLiteral("Строить!"), &window);
+    auto *field = new QLineEdit(&window);
+    field->move(0, 40);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    button->setFocus();
+
+    sendKey(button, Qt::Key_Return);
+    sendKey(button, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(clicks, 2);
+    // What presses nothing: a held key's repeats, a key with a modifier, a key meant for
+    // another control, a disabled button.
+    sendKey(button, Qt::Key_Return, {}, true);
+    sendKey(button, Qt::Key_Return, Qt::ControlModifier);
+    field->setFocus();
+    sendKey(field, Qt::Key_Return);
+    button->setFocus();
+    button->setEnabled(false);
+    sendKey(button, Qt::Key_Return);
+    EXPECT_EQ(clicks, 2);
+
+    // A dialog's buttons press themselves on Return: still once.
+    QDialog dialog;
+    auto *own = new QPushButton(QStringLiteral("OK"), &dialog);
+    int dialogClicks = 0;
+    QObject::connect(own, &QPushButton::clicked, [&] { ++dialogClicks; });
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    own->setFocus();
+    sendKey(own, Qt::Key_Return);
+    EXPECT_EQ(dialogClicks, 1);
+}
+
+TEST(Keyboard, F10OpensTheMenuBarForTheKeyboardAndClosesIt)
+{
+    QMainWindow window;
+    auto *start = window.menuBar()->addAction(QStringLiteral("СТАРТ"));
+    window.menuBar()->addMenu(QStringLiteral("Опции"))->addAction(QStringLiteral("Два игрока"));
+    auto *field = new QLineEdit(&window);
+    window.setCentralWidget(field);
+    int starts = 0;
+    QObject::connect(start, &QAction::triggered, [&] { ++starts; });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    sendKey(field, Qt::Key_F10);
+    EXPECT_EQ(window.menuBar()->activeAction(), start);
+    EXPECT_TRUE(window.menuBar()->hasFocus());
+    EXPECT_TRUE(field->text().isEmpty());
+    QTest::keyClick(window.menuBar(), Qt::Key_Return);
+    EXPECT_EQ(starts, 1);
+
+    sendKey(field, Qt::Key_F10);
+    ASSERT_TRUE(window.menuBar()->hasFocus());
+    sendKey(window.menuBar(), Qt::Key_F10);
+    EXPECT_EQ(window.menuBar()->activeAction(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), field);
 }
 
 TEST(LinkLabel, ClicksAndKeysCallItAndTabReachesIt)

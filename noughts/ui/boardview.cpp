@@ -414,7 +414,10 @@ void BoardView::focusInEvent(QFocusEvent *event)
         m_keyboard = true;
     QWidget::focusInEvent(event);
     update();
-    announceFocus();
+    // The toolkit tells a screen reader of the board itself after this handler: the cell is
+    // told after that, or the reader stays on the table without a cell, and reads the first
+    // cell an arrow reaches with its whole row.
+    QMetaObject::invokeMethod(this, &BoardView::announceFocus, Qt::QueuedConnection);
 }
 
 void BoardView::focusOutEvent(QFocusEvent *event)

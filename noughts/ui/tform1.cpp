@@ -1,6 +1,7 @@
 #include "ui/tform1.h"
 
 #include "desktop/desktop.h"
+#include "desktop/widgets/menubar.h"
 #include "desktop/widgets/placement.h"
 #include "ui/boardview.h"
 #include "ui/dib.h"
@@ -44,6 +45,7 @@ TForm1::TForm1(desktop::Desktop &desktop, common::RandomSource &random, common::
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
+    desktop::widgets::showKeyboardSelection(m_ui->MainMenu1);
     BoardView *board = m_ui->ClientArea;
     board->setAccessibleName(texts::kBoardName);
     board->setFocus();
@@ -112,6 +114,10 @@ void TForm1::updateMenus()
     m_ui->N1->setText(stopped ? texts::kStart : texts::kStop);
     m_ui->N2->menuAction()->setEnabled(stopped);
     m_ui->N5->menuAction()->setEnabled(stopped);
+    // A disabled submenu leaves its items enabled: a screen reader's press or a shortcut
+    // would still reach them and change the sides mid-game.
+    m_ui->OpponentGroup->setEnabled(stopped);
+    m_ui->SideGroup->setEnabled(stopped);
 }
 
 void TForm1::N1Click()
@@ -122,9 +128,7 @@ void TForm1::N1Click()
 
 void TForm1::AnnounceEnd(EndOutcome outcome)
 {
-    m_ui->N1->setText(texts::kStart);
-    m_ui->N2->menuAction()->setEnabled(true);
-    m_ui->N5->menuAction()->setEnabled(true);
+    updateMenus(); // the game has stopped
     const QString &text = outcome == EndOutcome::CrossesWon   ? texts::kCrossesWon
                           : outcome == EndOutcome::NoughtsWon ? texts::kNoughtsWon
                                                               : texts::kDraw;

@@ -84,6 +84,33 @@ e2e_display_settled() {
   [ -z "$stat" ] || [[ "$stat" == Z* ]]
 }
 
+# A window manager (openbox) on the display, up once it names itself on the root window.
+# Started again should it end before it is up (on a loaded machine it once did, unseen).
+# Its log goes to the file named by E2E_WM_LOG, or is dropped.
+e2e_start_wm() {
+  local try
+  for try in 1 2 3; do
+    openbox --sm-disable >"${E2E_WM_LOG:-/dev/null}" 2>&1 &
+    E2E_WM_PID=$!
+    e2e_until "$E2E_TIMEOUT" e2e_wm_settled
+    e2e_wm_up && return 0
+    echo "e2e: the window manager did not start (try $try)" >&2
+    [ -n "${E2E_WM_LOG:-}" ] && cat "$E2E_WM_LOG" >&2
+    kill "$E2E_WM_PID" 2>/dev/null
+    wait "$E2E_WM_PID" 2>/dev/null
+  done
+  E2E_WM_PID=
+  e2e_fail "the window manager did not start"
+}
+e2e_wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+# Up, or ended (a process that has ended but is not yet waited for still answers kill -0).
+e2e_wm_settled() {
+  local stat
+  e2e_wm_up && return 0
+  stat=$(ps -o stat= -p "$E2E_WM_PID" 2>/dev/null) || return 0
+  [ -z "$stat" ] || [[ "$stat" == Z* ]]
+}
+
 # A headless Weston with its own runtime folder, for the Wayland runs. Pixman renders, so
 # that weston-screenshooter (allowed by --debug) can take screenshots.
 e2e_start_wayland() {
@@ -112,6 +139,7 @@ e2e_wayland_shot() {
 
 e2e_cleanup() {
   [ -n "${APP_PID:-}" ] && kill "$APP_PID" 2>/dev/null
+  [ -n "${E2E_WM_PID:-}" ] && kill "$E2E_WM_PID" 2>/dev/null
   # Waited for, so that its display number is free when the next test asks for one.
   [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
   [ -n "${WESTON_PID:-}" ] && kill "$WESTON_PID" 2>/dev/null

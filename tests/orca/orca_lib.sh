@@ -78,19 +78,7 @@ orca_start() {
 
   e2e_start_display
   # A window manager gives the windows focus and activation, which Orca follows.
-  # Started again should it end before it is up (on a loaded machine it once did, unseen).
-  local try
-  for try in 1 2 3; do
-    openbox --sm-disable >"$ORCA_HOME/log/openbox.log" 2>&1 &
-    ORCA_WM_PID=$!
-    _orca_wait_for 30 _orca_wm_settled
-    _orca_wm_up && break
-    echo "orca: the window manager did not start (try $try); it said:" >&2
-    cat "$ORCA_HOME/log/openbox.log" >&2
-    kill "$ORCA_WM_PID" 2>/dev/null
-    wait "$ORCA_WM_PID" 2>/dev/null
-  done
-  _orca_wm_up || orca_fail "the window manager did not start"
+  E2E_WM_LOG=$ORCA_HOME/log/openbox.log e2e_start_wm
 
   dbus-daemon --session --nofork --address="unix:path=$XDG_RUNTIME_DIR/bus" \
     --print-address=1 >"$ORCA_HOME/bus.address" 2>"$ORCA_HOME/log/dbus.log" &
@@ -123,15 +111,6 @@ orca_launch() {
   orca_start
   SHOTS=$ORCA_HOME/shots
   e2e_launch
-}
-
-_orca_wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-# Up, or ended (a process that has ended but is not yet waited for still answers kill -0).
-_orca_wm_settled() {
-  local stat
-  _orca_wm_up && return 0
-  stat=$(ps -o stat= -p "$ORCA_WM_PID" 2>/dev/null) || return 0
-  [ -z "$stat" ] || [[ "$stat" == Z* ]]
 }
 
 # Asked of the bus itself: a call to org.a11y.Bus before the launcher owns the name would
@@ -196,10 +175,10 @@ orca_keys() { xdotool key --delay 150 "$@"; }
 orca_stop() {
   local pid
   e2e_cleanup
-  for pid in ${ORCA_PID:-} ${ORCA_SPEECHD_PID:-} ${ORCA_ATSPI_PID:-} ${ORCA_DBUS_PID:-} ${ORCA_WM_PID:-}; do
+  for pid in ${ORCA_PID:-} ${ORCA_SPEECHD_PID:-} ${ORCA_ATSPI_PID:-} ${ORCA_DBUS_PID:-} ${E2E_WM_PID:-}; do
     kill "$pid" 2>/dev/null
   done
-  for pid in ${ORCA_PID:-} ${ORCA_SPEECHD_PID:-} ${ORCA_ATSPI_PID:-} ${ORCA_DBUS_PID:-} ${ORCA_WM_PID:-}; do
+  for pid in ${ORCA_PID:-} ${ORCA_SPEECHD_PID:-} ${ORCA_ATSPI_PID:-} ${ORCA_DBUS_PID:-} ${E2E_WM_PID:-}; do
     _orca_wait_for 5 _orca_gone "$pid" || kill -9 "$pid" 2>/dev/null
   done
   [ -n "${ORCA_HOME:-}" ] && [ -z "${ORCA_KEEP:-}" ] && rm -rf "$ORCA_HOME"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Gridal under Xvfb: a whole game against the computer played with the mouse, reading the
-# board back from screenshots, to the box that ends it; then a game stopped half way.
+# board back from screenshots, to the box that ends it; then a game stopped half way; then the
+# menu bar and a game by the keyboard.
 # Arguments: <program> <stage folder> <caption> <xwin> <screenshot folder>
 set -u
 PROGRAM=$1 STAGE=$2 CAPTION=$3 XWIN=$4 SHOTS=$5
@@ -116,8 +117,30 @@ click_client 0 60
 click_client 60 0
 e2e_holds 1 board_is ......... || e2e_fail "a click on the edge pixels played while stopped"
 
-# The keyboard alone: Alt and Return on "СТАРТ", the arrows to an empty top-row cell, Space.
+# The keyboard alone. Alt and F10 show the bar's selected item; Escape and F10 again, or the
+# pointer over an item, leave the bar as it was drawn.
 xdotool windowfocus --sync "$id"
+bar() {
+  import -window root "$WORK/bar.ppm" || e2e_fail "screenshot failed"
+  convert "$WORK/bar.ppm" -crop "${WIDTH}x${menu}+${X}+${Y}" +repage rgb:- | md5sum
+}
+bar_is() { [ "$(bar)" = "$1" ]; }
+rest=$(bar)
+xdotool mousemove $((X + 80)) $((Y + menu / 2))
+e2e_holds 1 bar_is "$rest" || e2e_fail "the pointer over «Опции» changed the bar"
+xdotool mousemove $((X + 180)) $((Y + menu + 180))
+for keys in alt:Escape F10:F10; do
+  open=${keys%:*} close=${keys#*:}
+  xdotool key "$open"
+  e2e_await e2e_not bar_is "$rest"
+  ! bar_is "$rest" || e2e_fail "$open showed nothing selected on the bar"
+  e2e_shot "$id" "Gridal-bar-$open"
+  xdotool key "$close"
+  e2e_await bar_is "$rest"
+  bar_is "$rest" || e2e_fail "$open, then $close left the bar changed"
+done
+
+# Alt and Return on "СТАРТ", the arrows to an empty top-row cell, Space.
 xdotool key alt Return
 e2e_await holds 0 1
 opened=$(board)

@@ -12,6 +12,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -25,6 +26,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace noughts {
@@ -250,6 +252,69 @@ TEST_F(Keyboard, AltReachesTheMenuBarAndItsCommands)
     EXPECT_EQ(QApplication::focusWidget(), w.ClientArea) << "the focus returns to the board";
 }
 
+// After Alt or F10 the keyboard user sees which item of the bar is selected, as an open menu's item
+// is shown; a mouse user sees the bar as the application's style draws it, the pointer over
+// an item changing nothing.
+TEST_F(Keyboard, AltAndF10HighlightTheSelectedBarItemAndThePointerDoesNot)
+{
+    QMenuBar *bar = w.MainMenu1;
+    QAction *N2 = control<QMenu>(w.form, "N2")->menuAction();
+    auto pixels = [](QWidget *widget) {
+        return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    auto shot = [&] { return pixels(bar); };
+    auto part = [&](const QImage &image, QAction *action) {
+        const qreal ratio = image.devicePixelRatio();
+        const QRect area = bar->actionGeometry(action);
+        return image.copy(QRect((area.topLeft() * ratio), (area.size() * ratio)));
+    };
+    const QColor highlight = bar->palette().color(QPalette::Active, QPalette::Highlight);
+    auto highlighted = [&](const QImage &image, QAction *action) {
+        const QImage item = part(image, action);
+        for (int y = 0; y < item.height(); ++y)
+            for (int x = 0; x < item.width(); ++x)
+                if (item.pixelColor(x, y) == highlight)
+                    return true;
+        return false;
+    };
+
+    const QImage rest = shot();
+    QMenuBar plain;
+    plain.addActions(bar->actions());
+    plain.setFont(bar->font());
+    plain.resize(bar->size());
+    EXPECT_EQ(pixels(&plain), rest) << "at rest the bar is the style's own";
+
+    QTest::mouseMove(w.form.windowHandle(), bar->mapTo(&w.form, bar->actionGeometry(N2).center()));
+    ASSERT_EQ(bar->activeAction(), N2) << "the pointer selects the item it is over";
+    EXPECT_EQ(shot(), rest) << "and that shows nothing";
+    QTest::mouseMove(w.form.windowHandle(), w.ClientArea->mapTo(&w.form, QPoint(180, 180)));
+
+    // Alt, and F10 as the program's keyboard conventions give it; Escape or F10 again ends.
+    const std::pair<Qt::Key, Qt::Key> keys[] = {{Qt::Key_Alt, Qt::Key_Escape},
+                                                {Qt::Key_F10, Qt::Key_F10}};
+    for (auto [open, close] : keys) {
+        SCOPED_TRACE(QKeySequence(open).toString().toStdString());
+        w.key(open);
+        ASSERT_EQ(bar->activeAction(), w.N1);
+        QImage now = shot();
+        EXPECT_TRUE(highlighted(now, w.N1)) << "СТАРТ is shown selected";
+        EXPECT_FALSE(highlighted(rest, w.N1));
+        EXPECT_EQ(part(now, N2), part(rest, N2));
+
+        w.key(Qt::Key_Right);
+        ASSERT_EQ(bar->activeAction(), N2);
+        now = shot();
+        EXPECT_TRUE(highlighted(now, N2));
+        EXPECT_EQ(part(now, w.N1), part(rest, w.N1)) << "the highlight moves with the arrow";
+
+        w.key(close);
+        EXPECT_EQ(bar->activeAction(), nullptr);
+        EXPECT_EQ(shot(), rest) << "the bar is left as it was";
+        EXPECT_EQ(QApplication::focusWidget(), w.ClientArea);
+    }
+}
+
 // --- Screen reader ---------------------------------------------------------------------
 
 class Accessible : public ::testing::Test {
@@ -340,6 +405,61 @@ TEST_F(Accessible, PressOnACellPlaysItAsSpaceWould)
     press(0);
     EXPECT_EQ(cellsOf(w.form.game()), "O...X....");
     EXPECT_EQ(b->focusChild(), b->child(0)) << "the focus frame follows";
+}
+
+// The option items of a running game, pressed as a screen reader presses them: the submenus
+// are disabled, and so must be the items in them, or a press changes the sides mid-game.
+TEST_F(Accessible, OptionItemsCannotBePressedWhileAGameRuns)
+{
+    auto item = [&](const char *menu, int index) {
+        QAccessibleInterface *items =
+            QAccessible::queryAccessibleInterface(control<QMenu>(w.form, menu));
+        return items ? items->child(index) : nullptr;
+    };
+    auto press = [](QAccessibleInterface *item) {
+        QAccessibleActionInterface *action = item->actionInterface();
+        ASSERT_NE(action, nullptr);
+        action->doAction(QAccessibleActionInterface::pressAction());
+    };
+    struct Option {
+        const char *menu;
+        int index;
+        const char *action;
+        const char *name;
+    };
+    const Option options[] = {{"N2", 0, "N3", "Против компьютера"},
+                              {"N2", 1, "N4", "Два игрока"},
+                              {"N5", 0, "N6", "Нолики"},
+                              {"N5", 1, "N7", "Крестики"}};
+
+    w.random.draws = {0, 0, 0, 2}; // (1,1), else (1,3)
+    w.N1->trigger();
+    ASSERT_EQ(cellsOf(w.form.game()), "X........");
+    for (const Option &option : options) {
+        QAccessibleInterface *it = item(option.menu, option.index);
+        ASSERT_NE(it, nullptr) << option.name;
+        EXPECT_EQ(str(it->text(QAccessible::Name)), option.name);
+        EXPECT_TRUE(it->state().disabled) << option.name;
+        press(it);
+        control<QAction>(w.form, option.action)->trigger(); // a shortcut's path
+    }
+    EXPECT_EQ(w.form.game().Opponent, kAgainstComputer);
+    EXPECT_EQ(w.form.game().HumanSide, kHumanNoughts);
+    EXPECT_FALSE(w.N4->isChecked());
+    EXPECT_FALSE(w.N7->isChecked());
+    w.key(Qt::Key_Right);
+    w.key(Qt::Key_Space);
+    EXPECT_EQ(cellsOf(w.form.game()), "XOX......") << "the computer still answers with crosses";
+
+    w.N1->trigger(); // stopped: the items can be chosen again
+    for (const Option &option : options)
+        EXPECT_FALSE(item(option.menu, option.index)->state().disabled) << option.name;
+    press(item("N5", 1));
+    press(item("N2", 1));
+    EXPECT_TRUE(w.N7->isChecked());
+    EXPECT_EQ(w.form.game().HumanSide, kHumanCrosses);
+    EXPECT_TRUE(w.N4->isChecked());
+    EXPECT_EQ(w.form.game().Opponent, kTwoPlayers);
 }
 
 // Every control a user can reach has a name; windows have theirs.
