@@ -45,53 +45,116 @@ QRect textArea(const QWidget *control)
     return control->contentsRect();
 }
 
+// Where the caption's line and ink fall at a font, by the metrics alone.
+struct CaptionBox {
+    QRect area;   // where the style puts the caption's line
+    QRect within; // where it is seen: the area clipped to the control
+    QRectF ink;   // the ink, relative to the line's start and baseline
+    qreal advance;
+    qreal lineHeight;
+    qreal baseline;
+    qreal start;
+};
+
 // The style centres the face's line box in the caption's area and clips the caption to the
 // area: the ink of the caption must lie within it. The line starts at the area's left, or in
-// its middle on a push button. Judged from the metrics alone, so that no start of the program
-// draws anything to find the sizes; the look test holds them against the drawing.
-bool captionFits(const QWidget *control, const QFont &font)
+// its middle on a push button.
+CaptionBox captionBox(const QWidget *control, const QFont &font)
 {
-    const QString text = captionOf(control);
     const QFontMetricsF metrics(font);
-    const QRect area = textArea(control);
-    const QRectF ink = metrics.tightBoundingRect(text);
-    const qreal advance = metrics.horizontalAdvance(text);
-    const qreal baseline = area.top() + (area.height() - metrics.height()) / 2 + metrics.ascent();
-    const qreal start = qobject_cast<const QPushButton *>(control)
-                            ? area.left() + (area.width() - advance) / 2
-                            : area.left();
-    // The style clips the caption to its area. Anti-aliasing spreads the ink a pixel beyond
-    // its outline, and hinting may move it by one more.
-    const QRect within = area.intersected(control->rect());
-    constexpr qreal kSlack = 2;
-    // A radio button's caption whose line box overflows its area is cut at the area's edge.
-    const bool lineFits =
-        !qobject_cast<const QRadioButton *>(control) || metrics.height() <= area.height();
-    return lineFits && advance <= area.width() &&
-           start + ink.right() <= within.right() + 1 - kSlack &&
-           baseline + ink.top() >= within.top() + kSlack &&
-           baseline + ink.bottom() <= within.bottom() + 1 - kSlack;
+    CaptionBox box;
+    box.area = textArea(control);
+    box.within = box.area.intersected(control->rect());
+    box.ink = metrics.tightBoundingRect(captionOf(control));
+    box.advance = metrics.horizontalAdvance(captionOf(control));
+    box.lineHeight = metrics.height();
+    box.baseline = box.area.top() + (box.area.height() - metrics.height()) / 2 + metrics.ascent();
+    box.start = qobject_cast<const QPushButton *>(control)
+                    ? box.area.left() + (box.area.width() - box.advance) / 2
+                    : box.area.left();
+    return box;
 }
 
-// The largest pixel size up to the control's own at which its caption fits; its own where
-// it has no caption or no pixel size.
-int fittedPixelSize(QWidget *control)
+// Anti-aliasing spreads the ink a pixel beyond its outline, and hinting may move it by one
+// more.
+constexpr qreal kSlack = 2;
+
+// Judged from the metrics alone, so that no start of the program draws anything to find the
+// sizes; the look test holds them against the drawing.
+bool captionFits(const QWidget *control, const QFont &font)
 {
-    control->ensurePolished();
-    QFont font = control->font();
-    const int given = font.pixelSize();
-    if (captionOf(control).isEmpty() || given <= 0 || captionFits(control, font))
-        return given;
-    // A caption that fits at one size fits at every smaller one: halving the range loads
-    // glyphs at a few sizes rather than at every size down from the given one.
-    int fits = kSmallestPixelSize;
-    int fails = given;
-    while (fails - fits > 1) {
-        const int middle = (fits + fails) / 2;
-        font.setPixelSize(middle);
-        (captionFits(control, font) ? fits : fails) = middle;
+    const CaptionBox box = captionBox(control, font);
+    // A radio button's caption whose line box overflows its area is cut at the area's edge.
+    const bool lineFits =
+        !qobject_cast<const QRadioButton *>(control) || box.lineHeight <= box.area.height();
+    return lineFits && box.advance <= box.area.width() &&
+           box.start + box.ink.right() <= box.within.right() + 1 - kSlack &&
+           box.baseline + box.ink.top() >= box.within.top() + kSlack &&
+           box.baseline + box.ink.bottom() <= box.within.bottom() + 1 - kSlack;
+}
+
+// By how much the size must shrink for the caption to fit, as the line and the ink shrink
+// with the size: a first guess, which captionFits then settles.
+qreal shrinkGuess(const QWidget *control, const QFont &font)
+{
+    const CaptionBox box = captionBox(control, font);
+    qreal factor = 1;
+    const auto room = [&factor](qreal available, qreal used) {
+        if (used > 0)
+            factor = std::min(factor, std::max<qreal>(available, 0) / used);
+    };
+    room(box.area.width(), box.advance);
+    room(box.within.height() + 1 - 2 * kSlack, box.ink.height());
+    if (qobject_cast<const QRadioButton *>(control))
+        room(box.area.height(), box.lineHeight);
+    return factor;
+}
+
+// The controls that have a caption and a pixel size, polished, so that each has its style
+// sheet's font.
+QList<QWidget *> captioned(const QList<QWidget *> &controls)
+{
+    QList<QWidget *> found;
+    for (QWidget *control : controls) {
+        control->ensurePolished();
+        if (!captionOf(control).isEmpty() && control->font().pixelSize() > 0)
+            found.append(control);
     }
-    return fits;
+    return found;
+}
+
+bool allFit(const QList<QWidget *> &controls, int pixelSize)
+{
+    return std::all_of(controls.begin(), controls.end(), [pixelSize](QWidget *control) {
+        QFont font = control->font();
+        font.setPixelSize(pixelSize);
+        return captionFits(control, font);
+    });
+}
+
+// The largest pixel size, up to the smallest of the controls' own, at which all of their
+// captions fit. A caption that fits at one size fits at every smaller one, so the size is
+// walked to from a guess scaled by the metrics: each size tried loads the faces' glyphs at
+// that size, so only the few sizes around the answer are tried.
+int commonFit(const QList<QWidget *> &controls)
+{
+    int given = std::numeric_limits<int>::max();
+    for (const QWidget *control : controls)
+        given = std::min(given, control->font().pixelSize());
+    if (controls.isEmpty() || given <= kSmallestPixelSize || allFit(controls, given))
+        return given;
+    qreal factor = 1;
+    for (const QWidget *control : controls)
+        factor = std::min(factor, shrinkGuess(control, control->font()));
+    int size = std::clamp(int(std::floor(given * factor)), kSmallestPixelSize, given - 1);
+    if (allFit(controls, size)) {
+        while (size + 1 < given && allFit(controls, size + 1))
+            ++size;
+    } else {
+        while (size > kSmallestPixelSize && !allFit(controls, size))
+            --size;
+    }
+    return size;
 }
 
 QString fontDeclaration(const QFont &font, int pixelSize)
@@ -139,21 +202,16 @@ void substituteFonts()
 QString fittedCaptionRules(const QList<QWidget *> &controls, const QList<QList<QWidget *>> &groups)
 {
     QHash<QWidget *, int> sizes;
-    for (QWidget *control : controls)
-        sizes.insert(control, fittedPixelSize(control));
     // Side by side, a group reads as one: each of its members at the size all of them fit.
     for (const QList<QWidget *> &group : groups) {
-        int common = std::numeric_limits<int>::max();
-        for (QWidget *control : group)
-            common = std::min(common, sizes.value(control, fittedPixelSize(control)));
-        for (QWidget *control : group) {
-            if (control->font().pixelSize() > 0)
-                sizes.insert(control, common);
-        }
+        const QList<QWidget *> members = captioned(group);
+        const int common = commonFit(members);
+        for (QWidget *control : members)
+            sizes.insert(control, common);
     }
     QString rules;
-    for (QWidget *control : controls) {
-        const int size = sizes.value(control);
+    for (QWidget *control : captioned(controls)) {
+        const int size = sizes.contains(control) ? sizes.value(control) : commonFit({control});
         if (size != control->font().pixelSize())
             rules += windowRule(control, control->font(), size);
     }

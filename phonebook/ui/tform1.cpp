@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QHash>
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
@@ -66,40 +67,20 @@ TForm1::TForm1(desktop::Desktop &desktop, FileApi &files, QWidget *parent)
     desktop::widgets::reportAsWindow(this);
     m_ui->setupUi(this);
     setWindowTitle(texts::kAppTitle);
+    m_unprepared = {m_ui->GroupBox1, m_ui->GroupBox2, m_ui->GroupBox3,
+                    m_ui->GroupBox4, m_ui->GroupBox5, m_ui->GroupBox6};
 
-    // The options page wears the system's tool-tip colour, which a style sheet cannot name.
-    const QString infoColour = palette().color(QPalette::ToolTipBase).name();
-    m_ui->GroupBox3->setStyleSheet(
-        QStringLiteral(
-            "#GroupBox3 { background-color: %1; } #GroupBox3::title { background-color: %1; }")
-            .arg(infoColour));
-
-    m_ui->Memo2->setPlainText(texts::kHelpLines.join(QLatin1Char('\n')));
     // Read-only memos a screen reader user reads line by line with the arrows.
     desktop::widgets::giveKeyboardCaret(m_ui->Memo1);
     desktop::widgets::giveKeyboardCaret(m_ui->Memo2);
     m_ui->Label12->setText(resources::kContactEmail);
     m_ui->Label13->setText(resources::kWebAddress);
-    // Found from the fonts' metrics on the first window; every later one is made alike.
-    static const QString fitted = [this] {
-        QString rules = fittedMemoRule(
-            m_ui->Memo2, texts::kHelpLines,
-            {QStringLiteral("Nimbus Roman"), QStringLiteral("DejaVu Serif Condensed")});
-        const Ui::TForm1 &ui = *m_ui;
-        rules += fittedCaptionRules(findChildren<QWidget *>(),
-                                    {{ui.RadioButton1, ui.RadioButton2, ui.RadioButton3,
-                                      ui.RadioButton4, ui.RadioButton5, ui.RadioButton6},
-                                     {ui.RadioButton7, ui.RadioButton8, ui.RadioButton9,
-                                      ui.RadioButton10, ui.RadioButton11},
-                                     {ui.Button7, ui.Button9, ui.Button10}});
-        return rules;
-    }();
-    setStyleSheet(styleSheet() + fitted);
-    // "Список" wears its own background, so it is as wide as its caption and no wider.
-    m_ui->Label10->ensurePolished();
-    m_ui->Label10->adjustSize();
-
+    // Placed before any control is polished, which a move into the page area would repeat.
     placePagesInScrollArea();
+    // The menu and the add page are what the window opens with; every other page is made
+    // ready as it first shows, so that the window opens sooner.
+    preparePage(m_ui->GroupBox1);
+    preparePage(m_ui->GroupBox2);
 
     m_menu = {m_ui->RadioButton1, m_ui->RadioButton2, m_ui->RadioButton3,
               m_ui->RadioButton4, m_ui->RadioButton5, m_ui->RadioButton6};
@@ -147,7 +128,6 @@ TForm1::TForm1(desktop::Desktop &desktop, FileApi &files, QWidget *parent)
         arm(m_timer5);
     });
 
-    m_form2 = std::make_unique<TForm2>(*this);
     connectControls();
     FormCreate();
     m_timer1->start();
@@ -190,6 +170,61 @@ void TForm1::placePagesInScrollArea()
     resize(m_designedSize);
 }
 
+void TForm1::preparePage(QGroupBox *page)
+{
+    if (!m_unprepared.remove(page))
+        return;
+    const Ui::TForm1 &ui = *m_ui;
+    QString sheet;
+    if (page == ui.GroupBox3) {
+        // The options page wears the system's tool-tip colour, which a style sheet cannot
+        // name.
+        sheet = QStringLiteral("#GroupBox3 { background-color: %1; } "
+                               "#GroupBox3::title { background-color: %1; }")
+                    .arg(palette().color(QPalette::ToolTipBase).name());
+    }
+    if (page == ui.GroupBox5)
+        ui.Memo2->setPlainText(texts::kHelpLines.join(QLatin1Char('\n')));
+    // Found from the fonts' metrics on the first window; every later one is made alike.
+    static QHash<QString, QString> fittedRules;
+    auto fitted = fittedRules.constFind(page->objectName());
+    if (fitted == fittedRules.constEnd()) {
+        QString rules;
+        if (page == ui.GroupBox5)
+            rules = fittedMemoRule(
+                ui.Memo2, texts::kHelpLines,
+                {QStringLiteral("Nimbus Roman"), QStringLiteral("DejaVu Serif Condensed")});
+        QList<QList<QWidget *>> groups;
+        if (page == ui.GroupBox1)
+            groups = {{ui.RadioButton1, ui.RadioButton2, ui.RadioButton3, ui.RadioButton4,
+                       ui.RadioButton5, ui.RadioButton6}};
+        else if (page == ui.GroupBox4)
+            groups = {{ui.RadioButton7, ui.RadioButton8, ui.RadioButton9, ui.RadioButton10,
+                       ui.RadioButton11}};
+        else if (page == ui.GroupBox6)
+            groups = {{ui.Button7, ui.Button9, ui.Button10}};
+        rules += fittedCaptionRules(page->findChildren<QWidget *>(), groups);
+        fitted = fittedRules.insert(page->objectName(), rules);
+    }
+    // The page's own sheet, nearer its controls than the window's, which it thus overrides.
+    sheet += *fitted;
+    if (!sheet.isEmpty())
+        page->setStyleSheet(sheet);
+    if (page == ui.GroupBox3) {
+        // "Список" wears its own background, so it is as wide as its caption and no wider.
+        ui.Label10->ensurePolished();
+        ui.Label10->adjustSize();
+    }
+}
+
+TForm2 &TForm1::form2()
+{
+    // Made when first asked for: the window opens without it.
+    if (!m_form2)
+        m_form2 = std::make_unique<TForm2>(*this);
+    return *m_form2;
+}
+
 QSize TForm1::sizeHint() const
 {
     return m_designedSize;
@@ -226,6 +261,8 @@ void TForm1::connectControls()
     installKeyFilter(m_ui->Edit15, &TForm1::Edit15KeyPress);
     installKeyFilter(m_ui->Edit6, &TForm1::Edit6KeyPress);
     m_ui->ListBox1->installEventFilter(this);
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->installEventFilter(this);
 
     // Every text goes into single-byte Windows-1251 fields.
     for (QLineEdit *edit : findChildren<QLineEdit *>())
@@ -242,6 +279,13 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
+    // Return presses a focused button (it is auto-default, so focused it also looks the
+    // default), but a held Return repeats: the Return that walked onto it from a field
+    // would go on pressing it. Only a fresh one does.
+    if (qobject_cast<QPushButton *>(watched)) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        return key->isAutoRepeat() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
+    }
     if (watched == m_ui->ListBox1)
         return chooseHighlightedBook(static_cast<QKeyEvent *>(event));
     for (const auto &[edit, filter] : m_keyFilters) {
@@ -279,7 +323,8 @@ void TForm1::changeEvent(QEvent *event)
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
-    m_form2->close();
+    if (m_form2)
+        m_form2->close();
     QWidget::closeEvent(event);
     if (event->isAccepted())
         emit closed();
@@ -368,16 +413,18 @@ void TForm1::Timer1Timer()
         if (!m_menu[i]->isChecked())
             continue;
         paintMenuItem(m_menu[i], true);
-        if (m_pages[i])
+        if (m_pages[i]) {
+            preparePage(m_pages[i]);
             m_pages[i]->show();
-        else {
+        } else {
             // Given the keyboard when it comes up, so that Escape or Return answers it; later
             // ticks only keep it in front, as the main window stays usable meanwhile.
-            const bool comingUp = !m_form2->isVisible();
-            m_form2->show();
-            m_form2->raise();
+            TForm2 &confirmation = form2();
+            const bool comingUp = !confirmation.isVisible();
+            confirmation.show();
+            confirmation.raise();
             if (comingUp)
-                m_form2->activateWindow();
+                confirmation.activateWindow();
         }
     }
     for (std::size_t i = 0; i < m_menu.size(); ++i) {

@@ -5,6 +5,7 @@
 #include "model/storage.h"
 
 #include <QChar>
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 
@@ -92,7 +93,8 @@ public:
     int shownCount() const { return m_shownCount; }
     /// The lines of the search results; empty only after the page cleared them.
     QStringList memo1Lines() const;
-    TForm2 &form2() { return *m_form2; }
+    /// The exit confirmation, made when first asked for.
+    TForm2 &form2();
 
     /// The menu and the pages as designed: the window's size when it is not maximised.
     QSize sizeHint() const override;
@@ -114,6 +116,8 @@ private:
     using RecordFields = std::array<QLineEdit *, kBookFieldCount>;
 
     void placePagesInScrollArea();
+    /// Fits a page's captions and gives it what it shows only once seen; once per page.
+    void preparePage(QGroupBox *page);
     void connectControls();
     void installKeyFilter(QLineEdit *edit, KeyFilter filter);
     void warn(const QString &text);
@@ -174,6 +178,7 @@ private:
     RecordFields m_addEdits{};
     RecordFields m_editEdits{};
     QList<std::pair<QObject *, KeyFilter>> m_keyFilters;
+    QSet<QGroupBox *> m_unprepared;
 };
 
 } // namespace phonebook

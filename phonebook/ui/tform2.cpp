@@ -28,10 +28,11 @@ TForm2::TForm2(TForm1 &form1)
       m_form1(form1)
 {
     // An alert, so that a screen reader reads its question once, as it appears: a frameless
-    // window would be read as a frame and the question never spoken.
+    // window would be read as a frame and the question never spoken. An alert's labels are
+    // read as its text, so the question is not given again as a description, which would be
+    // read after it.
     desktop::widgets::reportAsAlert(this);
     m_ui->setupUi(this);
-    setAccessibleDescription(m_ui->Label1->text());
     // Found on the first confirmation; every later one is made alike.
     static const QString fitted = fittedCaptionRules(findChildren<QWidget *>());
     m_keyedStyle = styleSheet() + fitted;

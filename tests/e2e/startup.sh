@@ -7,7 +7,8 @@
 # Usage: startup.sh <build folder> <barewindow> [runs, default 5] [program...]
 # Programs: tarvichi Dialmir Gridal Tavrin Curvina (all by default).
 set -u
-BUILD=$1 BARE=$2 RUNS=${3:-5}
+# Absolute, as each program runs in a working folder of its own.
+BUILD=$(realpath -- "$1") BARE=$(realpath -- "$2") RUNS=${3:-5}
 shift $(($# < 3 ? $# : 3))
 PROGRAMS=("$@")
 [ ${#PROGRAMS[@]} -gt 0 ] || PROGRAMS=(tarvichi Dialmir Gridal Tavrin Curvina)

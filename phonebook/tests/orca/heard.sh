@@ -1,19 +1,35 @@
 #!/usr/bin/env bash
-# Dialmir with Orca, driven by keys alone: a book created on the options page and the answer
-# heard; «Выход» chosen and the confirmation's question heard once while it stays up.
+# Dialmir with Orca, driven by keys alone: the focused control heard as the window opens; a
+# book created on the options page and the answer heard; «Выход» chosen and the
+# confirmation's question and focused button heard once each while it stays up.
 # Arguments: <case> <program> <stage folder> <xwin>
 set -u
 CASE=$1 PROGRAM=$2 STAGE=$3 XWIN=$4
 CAPTION="Dialmir v 4.0"
 . "$(dirname "$0")/../../../tests/orca/orca_lib.sh"
-orca_launch
-# The start-up sound fails here (no sound device): its box, read as an alert, comes first.
-wait_spoken "^alert $CAPTION" 30 >/dev/null
-wait_spoken 'Не удалось воспроизвести звук' >/dev/null
-wait_spoken '^OK push button' >/dev/null
-spoken_mark
-orca_keys Return
-wait_spoken '^Добавить' 30 >/dev/null
+
+# With a sound service the start-up sound plays and the window opens with no box before it;
+# without one, the sound fails and its box, read as an alert, comes first.
+if [ "$CASE" = start ]; then
+  command -v pulseaudio >/dev/null || orca_fail "missing pulseaudio (package pulseaudio)"
+  orca_start
+  pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --load=module-null-sink \
+    --load=module-native-protocol-unix >"$ORCA_HOME/log/pulse.log" 2>&1 &
+  PULSE_PID=$!
+  trap 'kill "$PULSE_PID" 2>/dev/null; orca_stop' EXIT
+  e2e_until "$E2E_TIMEOUT" test -S "$XDG_RUNTIME_DIR/pulse/native" ||
+    orca_fail "PulseAudio did not start: $(cat "$ORCA_HOME/log/pulse.log")"
+  SHOTS=$ORCA_HOME/shots
+  e2e_launch
+else
+  orca_launch
+  wait_spoken "^alert $CAPTION" 30 >/dev/null
+  wait_spoken 'Не удалось воспроизвести звук' >/dev/null
+  wait_spoken '^OK push button' >/dev/null
+  spoken_mark
+  orca_keys Return
+  wait_spoken '^Добавить' 30 >/dev/null
+fi
 
 # said_since <regex>: a line said since the mark matches.
 said_since() { tail -n +"$((ORCA_MARK + 1))" "$SPOKEN" | grep -qE -- "$1"; }
@@ -29,6 +45,14 @@ tab_to() {
 }
 
 case $CASE in
+start)
+  # As the window appears, its focused control is said, once, and no box came before it.
+  wait_spoken '^Добавить' 30 >/dev/null
+  e2e_holds 2 true
+  n=$(spoken_count '^Добавить')
+  [ "$n" -eq 1 ] || orca_fail "«Добавить» said $n times at start, not once"
+  [ "$(spoken_count '^alert')" -eq 0 ] || orca_fail "a box came at start"
+  ;;
 create)
   # The menu's fourth item below «Добавить» is «Опции».
   orca_keys Down Down Down Down
@@ -46,15 +70,17 @@ create)
 exit)
   orca_keys Down Down Down Down Down
   wait_spoken '^alert Внимание!!!' >/dev/null
-  wait_spoken '^Вы уверены\??\.?$' >/dev/null
-  # Its timer raises it again and again meanwhile: the question is not said again. Tab to
-  # the other button and back, so that all said meanwhile is in the file.
-  orca_keys Tab
-  wait_spoken '^Остаться push button' >/dev/null
-  orca_keys shift+Tab
+  # The question, then the focused button, each once, with nothing pressed meanwhile: a key
+  # would cut short what is still to be said. Its timer raises it again and again meanwhile.
   wait_spoken '^Выйти push button' >/dev/null
+  spoken_in_order '^alert Внимание!!!' '^Вы уверены\??\.?$' '^Выйти push button'
+  e2e_holds 2 true
   n=$(spoken_count 'Вы уверены')
   [ "$n" -eq 1 ] || orca_fail "«Вы уверены?» said $n times, not once"
+  n=$(spoken_count '^Выйти')
+  [ "$n" -eq 1 ] || orca_fail "«Выйти» said $n times as the confirmation came, not once"
+  orca_keys Tab
+  wait_spoken '^Остаться push button' >/dev/null
   orca_keys Escape
   wait_spoken '^Добавить' >/dev/null
   ;;

@@ -68,7 +68,7 @@ TEST_F(AccessibleTest, EveryReachableControlOfBothWindowsHasAName)
     EXPECT_GE(expectEveryControlNamed(&form->form2()), 4);
 }
 
-TEST_F(AccessibleTest, TheMainWindowIsAWindowAndTheConfirmationAnAlertThatTellsItsQuestion)
+TEST_F(AccessibleTest, TheMainWindowIsAWindowAndTheConfirmationAnAlertThatTellsItsQuestionOnce)
 {
     start();
     struct Case {
@@ -82,8 +82,14 @@ TEST_F(AccessibleTest, TheMainWindowIsAWindowAndTheConfirmationAnAlertThatTellsI
         EXPECT_EQ(node->role(), c.role) << c.window->objectName().toStdString();
         EXPECT_FALSE(node->text(QAccessible::Name).isEmpty());
     }
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(&form->form2())->text(QAccessible::Description),
-              QStringLiteral("Вы уверены?"));
+    // The question is the alert's text, read from its label; given again as its description
+    // it would be read twice.
+    QAccessibleInterface *alert = QAccessible::queryAccessibleInterface(&form->form2());
+    QStringList texts;
+    for (int i = 0; i < alert->childCount(); ++i)
+        texts << alert->child(i)->text(QAccessible::Name);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Вы уверены?"))) << texts.join(", ").toStdString();
+    EXPECT_FALSE(alert->text(QAccessible::Description).contains(QStringLiteral("Вы уверены")));
 }
 
 TEST_F(AccessibleTest, TheSevenProgressBarsAreNamedByTheirField)
