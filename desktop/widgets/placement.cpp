@@ -98,14 +98,16 @@ private:
         if (!m_target)
             m_target = onScreen(m_window, m_where()).topLeft();
         const bool answered = m_moves == 0 || m_sinceMove.hasExpired(kAnswerMs);
-        if (m_window->frameGeometry().topLeft() == *m_target) {
+        // The first move is asked even where Qt holds the frame in place already: it may
+        // believe so before the server does, and a plain move() would then send nothing.
+        if (m_moves > 0 && m_window->frameGeometry().topLeft() == *m_target) {
             if (answered && m_sinceMove.hasExpired(kSettledMs))
                 done();
             return;
         }
         if (!answered || m_moves == kMoves)
             return;
-        m_window->move(*m_target);
+        m_window->windowHandle()->setFramePosition(*m_target);
         ++m_moves;
         m_sinceMove.start();
     }
