@@ -336,6 +336,17 @@ TEST(Keyboard, ReturnAndEnterPressTheFocusedPushButtonOnce)
     own->setFocus();
     sendKey(own, Qt::Key_Return);
     EXPECT_EQ(dialogClicks, 1);
+    // Nor do a held Return's repeats press a dialog's buttons, focused or default.
+    sendKey(own, Qt::Key_Return, {}, true);
+    auto *entry = new QLineEdit(&dialog);
+    own->setDefault(true);
+    entry->show();
+    entry->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), entry);
+    sendKey(entry, Qt::Key_Return, {}, true);
+    EXPECT_EQ(dialogClicks, 1);
+    sendKey(entry, Qt::Key_Return);
+    EXPECT_EQ(dialogClicks, 2);
 }
 
 TEST(Keyboard, F10OpensTheMenuBarForTheKeyboardAndClosesIt)

@@ -1,6 +1,7 @@
 #include "desktop/widgets/keyboard.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -45,18 +46,29 @@ public:
         const auto *key = static_cast<const QKeyEvent *>(event);
         // Seen once per widget a key climbs through: only its first stop, the focus, counts.
         auto *widget = qobject_cast<QWidget *>(target);
-        if (!widget || widget != QApplication::focusWidget() || key->isAutoRepeat() ||
+        if (!widget || widget != QApplication::focusWidget() ||
             (key->modifiers() & ~Qt::KeypadModifier))
             return false;
         switch (key->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
+            if (key->isAutoRepeat())
+                return pressesAButton(widget);
             return pressButton(widget);
         case Qt::Key_F10:
-            return toggleMenuBar(widget);
+            return !key->isAutoRepeat() && toggleMenuBar(widget);
         default:
             return false;
         }
+    }
+
+private:
+    // Qt presses an auto-default or a dialog's default button on every repeat of a held
+    // Return: a box opened by one Return would close at once. Those repeats are dropped.
+    static bool pressesAButton(const QWidget *focus)
+    {
+        return qobject_cast<const QPushButton *>(focus) ||
+               qobject_cast<const QDialog *>(focus->window());
     }
 };
 

@@ -10,6 +10,7 @@
 
 #include "desktop/desktop.h"
 #include "desktop/widgets/announcer.h"
+#include "desktop/widgets/menubar.h"
 #include "desktop/widgets/placement.h"
 #include "desktop/widgets/timers.h"
 
@@ -55,6 +56,7 @@ TForm1::TForm1(desktop::Desktop &desktop, common::RandomSource &random, common::
       m_random(random), m_clock(std::move(clock)), m_runModal(desktop::widgets::runModal)
 {
     m_ui->setupUi(this);
+    desktop::widgets::showKeyboardSelection(menuBar()); // where Alt and F10 stand on the bar
     // Single fixed border with the system menu and the minimize box, no maximize.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

@@ -261,8 +261,6 @@ void TForm1::connectControls()
     installKeyFilter(m_ui->Edit15, &TForm1::Edit15KeyPress);
     installKeyFilter(m_ui->Edit6, &TForm1::Edit6KeyPress);
     m_ui->ListBox1->installEventFilter(this);
-    for (QPushButton *button : findChildren<QPushButton *>())
-        button->installEventFilter(this);
 
     // Every text goes into single-byte Windows-1251 fields.
     for (QLineEdit *edit : findChildren<QLineEdit *>())
@@ -279,13 +277,6 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
-    // Return presses a focused button (it is auto-default, so focused it also looks the
-    // default), but a held Return repeats: the Return that walked onto it from a field
-    // would go on pressing it. Only a fresh one does.
-    if (qobject_cast<QPushButton *>(watched)) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        return key->isAutoRepeat() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
-    }
     if (watched == m_ui->ListBox1)
         return chooseHighlightedBook(static_cast<QKeyEvent *>(event));
     for (const auto &[edit, filter] : m_keyFilters) {

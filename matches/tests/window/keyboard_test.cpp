@@ -180,13 +180,25 @@ TEST(Keys, F10OpensTheMenuBarAndClosesIt)
     std::unique_ptr<Board> owner;
     Board &b = *openBoard(owner);
     QMenuBar *bar = b.form.menuBar();
+    const QImage atRest = bar->grab().toImage();
+    const auto highlighted = [bar] {
+        const QImage image = bar->grab().toImage();
+        const QColor highlight = bar->palette().color(QPalette::Highlight);
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixelColor(x, y) == highlight;
+        return count;
+    };
     press(Qt::Key_F10);
     EXPECT_TRUE(bar->hasFocus());
+    EXPECT_GT(highlighted(), 50) << "the item the keyboard stands on is marked";
     const auto *game = b.form.findChild<QMenu *>(QStringLiteral("N1"));
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(bar->activeAction(), game->menuAction()) << "«Игра» highlighted";
     press(Qt::Key_F10);
     EXPECT_EQ(bar->activeAction(), nullptr);
+    EXPECT_EQ(bar->grab().toImage(), atRest);
     EXPECT_EQ(focusName(), "SX");
 }
 
