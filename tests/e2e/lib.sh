@@ -252,3 +252,25 @@ e2e_pixel() {
 e2e_count_windows() {
   "$XWIN" list | awk -v c="$1" '$3 == 1 { $1 = $2 = $3 = ""; sub(/^ +/, ""); if ($0 == c) n++ } END { print n + 0 }'
 }
+
+# e2e_frame <window id>: "x y width height" of the window with the window manager's frame around
+# it, on the root window; fails while it has no frame.
+e2e_frame() {
+  local x y w h l r t b
+  [ -n "$1" ] || return 1
+  read -r x y w h < <(xwininfo -id "$1" 2>/dev/null | awk -F: '
+    /Absolute upper-left X/ {x = $2} /Absolute upper-left Y/ {y = $2}
+    /^ *Width/ {w = $2} /^ *Height/ {h = $2} END {print x + 0, y + 0, w + 0, h + 0}')
+  read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ,)
+  [ -n "${t:-}" ] && [ "$t" -gt 0 ] || return 1
+  echo $((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))
+}
+
+# e2e_frame_centred_on <window id> <x> <y> <width> <height> [pixels]: the window's frame has its
+# centre at the rectangle's, to a pixel or to the pixels given.
+e2e_frame_centred_on() {
+  local x y w h tolerance=$((4 * ${6:-1} * ${6:-1}))
+  read -r x y w h < <(e2e_frame "$1") || return 1
+  [ $(((2 * x + w - 2 * $2 - $4) ** 2)) -le "$tolerance" ] &&
+    [ $(((2 * y + h - 2 * $3 - $5) ** 2)) -le "$tolerance" ]
+}

@@ -9,25 +9,9 @@ PROGRAM=$1 STAGE=$2 CAPTION=$3 XWIN=$4 SHOTS=$5 SCALE=${6:-1}
 trap e2e_cleanup EXIT
 export QT_SCALE_FACTOR=$SCALE
 
-# extents <id>: "x y width height" of the window with its frame, on the root window.
-extents() {
-  local x y w h l r t b
-  [ -n "$1" ] || return 1
-  read -r x y w h < <(xwininfo -id "$1" 2>/dev/null | awk -F: '
-    /Absolute upper-left X/ {x = $2} /Absolute upper-left Y/ {y = $2}
-    /^ *Width/ {w = $2} /^ *Height/ {h = $2} END {print x + 0, y + 0, w + 0, h + 0}')
-  read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ,)
-  [ -n "${t:-}" ] && [ "$t" -gt 0 ] || return 1
-  echo $((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))
-}
 # centred_on <id> <x> <y> <width> <height>: the frame's centre is the rectangle's, to a pixel
 # (to a logical pixel at 200 %, where a half pixel is rounded).
-centred_on() {
-  local x y w h tolerance=$((SCALE * SCALE * 4))
-  read -r x y w h < <(extents "$1") || return 1
-  [ $(((2 * x + w - 2 * $2 - $4) ** 2)) -le "$tolerance" ] &&
-    [ $(((2 * y + h - 2 * $3 - $5) ** 2)) -le "$tolerance" ]
-}
+centred_on() { e2e_frame_centred_on "$@" "$SCALE"; }
 # windows <caption>: the program's windows on screen with that caption, one id a line.
 windows() { xdotool search --all --onlyvisible --pid "$APP_PID" --name "^$1\$" 2>/dev/null; }
 window() { local id; id=$(windows "$1" | head -n1) && [ -n "$id" ] && echo "$id"; }
@@ -47,9 +31,9 @@ e2e_until "$E2E_TIMEOUT" window "$CAPTION" >/dev/null || e2e_fail "no main windo
 main=$(window "$CAPTION")
 read -r sw sh < <(xdotool getdisplaygeometry)
 e2e_until 10 centred_on "$main" 0 0 "$sw" "$sh" ||
-  e2e_fail "the main window's frame $(extents "$main") is not centred on the ${sw}x$sh screen"
+  e2e_fail "the main window's frame $(e2e_frame "$main") is not centred on the ${sw}x$sh screen"
 e2e_settled "$main"
-read -r mx my mw mh < <(extents "$main")
+read -r mx my mw mh < <(e2e_frame "$main")
 [ "$mx" -ge 0 ] && [ "$my" -ge 0 ] && [ $((mx + mw)) -le "$sw" ] && [ $((my + mh)) -le "$sh" ] ||
   e2e_fail "the main window $mx $my $mw $mh leaves the screen"
 e2e_shot "$main" "tarvichi-frames$SCALE-window" >/dev/null
@@ -70,10 +54,10 @@ for dialog in "Параметры:settings:Right Down Return" "Справка:ru
   e2e_until "$E2E_TIMEOUT" window "$title" >/dev/null || e2e_fail "no dialog «$title» by keys"
   id=$(window "$title")
   e2e_until 10 centred_on "$id" 0 0 "$sw" "$sh" ||
-    e2e_fail "«$title» at its first showing: frame $(extents "$id") not centred on the screen"
+    e2e_fail "«$title» at its first showing: frame $(e2e_frame "$id") not centred on the screen"
   e2e_settled "$id"
   shot "$name"
-  echo "e2e: «$title» framed at $(extents "$id")"
+  echo "e2e: «$title» framed at $(e2e_frame "$id")"
   keys "$id" Escape
   e2e_until "$E2E_TIMEOUT" e2e_not window "$title" || e2e_fail "«$title» did not close"
 done
@@ -94,12 +78,12 @@ keys "$main" 1 Tab 1 Tab Return
 boxes() { [ "$(windows "$CAPTION" | wc -l)" -ge 2 ]; }
 e2e_until "$E2E_TIMEOUT" boxes || e2e_fail "no «Ошибка в данных» box"
 box=$(windows "$CAPTION" | grep -vx "$main" | head -n1)
-read -r px py pw ph < <(extents "$main")
+read -r px py pw ph < <(e2e_frame "$main")
 e2e_until 10 centred_on "$box" "$px" "$py" "$pw" "$ph" ||
-  e2e_fail "the box's frame $(extents "$box") is not centred on the window's $px $py $pw $ph"
+  e2e_fail "the box's frame $(e2e_frame "$box") is not centred on the window's $px $py $pw $ph"
 e2e_settled "$box"
 shot box
-echo "e2e: main window $(extents "$main"), box $(extents "$box") on ${sw}x$sh"
+echo "e2e: main window $(e2e_frame "$main"), box $(e2e_frame "$box") on ${sw}x$sh"
 keys "$box" Return
 e2e_until "$E2E_TIMEOUT" e2e_not boxes || e2e_fail "the box did not close"
 "$XWIN" close "$main"
