@@ -443,12 +443,15 @@ TEST(LinkLabel, IsALinkWithAPressAndMarksKeyboardFocusOnly)
     EXPECT_EQ(label->grab().toImage(), unfocused) << "the mark goes with the focus";
 }
 
-TEST(Accessible, AWindowReportedAsOneIsAWindowAndOthersStayClients)
+TEST(Accessible, AWindowReportedAsOneIsAWindowOrADialogAndOthersStayClients)
 {
     QWidget plain;
     QWidget window;
     desktop::widgets::reportAsWindow(&window);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&window)->role(), QAccessible::Window);
+    QWidget dialog;
+    desktop::widgets::reportAsDialog(&dialog);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&dialog)->role(), QAccessible::Dialog);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&plain)->role(), QAccessible::Client);
 }
 

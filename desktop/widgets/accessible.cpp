@@ -37,6 +37,11 @@ void reportAsWindow(QWidget *window)
     reportAs(window, QAccessible::Window);
 }
 
+void reportAsDialog(QWidget *window)
+{
+    reportAs(window, QAccessible::Dialog);
+}
+
 void reportAsAlert(QWidget *window)
 {
     reportAs(window, QAccessible::AlertMessage);

@@ -1,35 +1,21 @@
 #include "ui/tform2.h"
 
+#include "desktop/widgets/accessible.h"
 #include "ui/fonts.h"
 #include "ui/resources.h"
 #include "ui_tform2.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QIcon>
 #include <QKeyEvent>
 
 namespace plotter {
-namespace {
-
-// A screen reader reads a dialog's texts when it appears, where a plain window is read by its
-// title alone; the box has nothing else to read them by, no control to take the focus.
-QAccessibleInterface *developerBoxInterface(const QString &, QObject *object)
-{
-    auto *box = qobject_cast<TForm2 *>(object);
-    return box ? new QAccessibleWidget(box, QAccessible::Dialog) : nullptr;
-}
-
-} // namespace
 
 TForm2::TForm2(QWidget *parent) : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::TForm2>())
 {
     substituteFaces(); // before the form asks for its faces
-    static const bool installed = [] {
-        QAccessible::installFactory(developerBoxInterface);
-        return true;
-    }();
-    (void)installed;
+    // Read as a dialog, whose texts a screen reader reads as it appears; the box has no control
+    // to take the focus and be read by.
+    desktop::widgets::reportAsDialog(this);
     m_ui->setupUi(this);
     useFormFont(*this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
