@@ -33,7 +33,6 @@
 #include <QKeyEvent>
 #include <QPixmap>
 #include <QScrollArea>
-#include <QVBoxLayout>
 #include <QStyle>
 #include <QTimer>
 
@@ -138,34 +137,24 @@ TForm1::~TForm1() = default;
 void TForm1::placePagesInScrollArea()
 {
     // The menu and the pages keep their designed places on a page area of their own, which
-    // scrolls where the window, scaled, does not fit the screen.
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("PageArea"));
+    // scrolls where the window, scaled, does not fit the screen. The form builds them there,
+    // as a move into it would restyle every control once more.
+    QWidget *content = m_ui->PageArea;
     QRect designed;
     for (QGroupBox *box : {m_ui->GroupBox1, m_ui->GroupBox2, m_ui->GroupBox3, m_ui->GroupBox4,
-                           m_ui->GroupBox5, m_ui->GroupBox6}) {
+                           m_ui->GroupBox5, m_ui->GroupBox6})
         designed |= box->geometry();
-        box->setParent(content);
-    }
     // GroupBox1 starts left of the window, hiding its left edge, as designed.
     designed.setLeft(0);
     content->setFixedSize(designed.size());
-    auto *area = new QScrollArea(this);
-    area->setObjectName(QStringLiteral("PageScroller"));
-    area->setFrameShape(QFrame::NoFrame);
-    area->setFocusPolicy(Qt::NoFocus);
+    QScrollArea *area = m_ui->PageScroller;
     // Tab may move to a control out of view; bring it in.
     connect(qApp, &QApplication::focusChanged, area, [area, content](QWidget *, QWidget *now) {
         if (now && content->isAncestorOf(now))
             area->ensureWidgetVisible(now, 16, 16);
     });
-    area->setWidget(content);
-    area->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     area->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(area);
     m_designedSize = designed.size();
     resize(m_designedSize);
 }
