@@ -6,6 +6,8 @@
 #include "ui/keys.h"
 #include "ui/texts.h"
 #include "ui/utf8.h"
+#include "ui_editpage.h"
+#include "ui_searchpage.h"
 #include "ui_tform1.h"
 
 #include "model/cp1251.h"
@@ -170,12 +172,15 @@ QStringList TForm1::memo1Lines() const
 {
     if (m_memo1Empty)
         return {};
-    return m_ui->Memo1->toPlainText().split(QLatin1Char('\n'));
+    // Unbuilt, the memo holds the one empty line of an empty memo.
+    if (!m_search)
+        return {QString()};
+    return m_search->Memo1->toPlainText().split(QLatin1Char('\n'));
 }
 
 void TForm1::addMemo1Line(const QString &line)
 {
-    QTextCursor cursor(m_ui->Memo1->document());
+    QTextCursor cursor(searchPage().Memo1->document());
     cursor.movePosition(QTextCursor::End);
     if (!m_memo1Empty)
         cursor.insertBlock();
@@ -185,7 +190,7 @@ void TForm1::addMemo1Line(const QString &line)
 
 void TForm1::clearMemo1()
 {
-    m_ui->Memo1->clear();
+    searchPage().Memo1->clear();
     m_memo1Empty = true;
 }
 
@@ -197,7 +202,7 @@ void TForm1::showMemo1Lines(const std::string &text, std::size_t lineCount)
     constexpr std::size_t kLinesAlone = 4096;
     constexpr std::size_t kLinesPerParagraph = 64;
     const std::size_t perParagraph = lineCount > kLinesAlone ? kLinesPerParagraph : 1;
-    QPlainTextEdit *memo = m_ui->Memo1;
+    QPlainTextEdit *memo = searchPage().Memo1;
     memo->clear();
     // A read-only memo has nothing to undo, and the undo stack would double the memory.
     memo->document()->setUndoRedoEnabled(false);
@@ -242,12 +247,13 @@ void TForm1::showMemo1Lines(const std::string &text, std::size_t lineCount)
 
 void TForm1::Button6Click()
 {
+    const Ui::SearchPage &ui = searchPage();
     const std::array<std::pair<QRadioButton *, SearchField>, 5> modes = {{
-        {m_ui->RadioButton7, SearchField::Surname},
-        {m_ui->RadioButton8, SearchField::FirstName},
-        {m_ui->RadioButton9, SearchField::Patronymic},
-        {m_ui->RadioButton10, SearchField::Phone},
-        {m_ui->RadioButton11, SearchField::Email},
+        {ui.RadioButton7, SearchField::Surname},
+        {ui.RadioButton8, SearchField::FirstName},
+        {ui.RadioButton9, SearchField::Patronymic},
+        {ui.RadioButton10, SearchField::Phone},
+        {ui.RadioButton11, SearchField::Email},
     }};
     std::optional<SearchField> field;
     for (const auto &[button, which] : modes) {
@@ -262,8 +268,7 @@ void TForm1::Button6Click()
     // The search runs on this thread and takes no event until it is over, so the cursor is
     // the one sign of it the user gets: shown before, taken back once the lines are painted.
     BusyCursor busy;
-    SearchOutcome found =
-        m_storage->SearchBook(m_config.BookPath, *field, std8(m_ui->Edit7->text()));
+    SearchOutcome found = m_storage->SearchBook(m_config.BookPath, *field, std8(ui.Edit7->text()));
     tellNotices();
     if (!found.opened) {
         busy.end();
@@ -278,7 +283,7 @@ void TForm1::Button6Click()
     std::string().swap(found.text); // not held while a box waits
     if (!found.error && none)
         addMemo1Line(texts::kNothingFound);
-    m_ui->Memo1->viewport()->repaint();
+    ui.Memo1->viewport()->repaint();
     busy.end();
     // The lines found before a read failure stay on view behind the box.
     if (found.error)
@@ -288,10 +293,10 @@ void TForm1::Button6Click()
 bool TForm1::Edit7KeyPress(QChar key)
 {
     if (key == kEnter) {
-        moveFocus(m_ui->Button6);
+        moveFocus(searchPage().Button6);
         return true;
     }
-    return !m_ui->RadioButton10->isChecked() || isPhoneChar(key);
+    return !searchPage().RadioButton10->isChecked() || isPhoneChar(key);
 }
 
 // ---- The edit page ----
@@ -309,7 +314,7 @@ bool TForm1::showNextMatch(std::int32_t startIndex)
     if (!readConfig())
         return false;
     const Result<std::optional<FoundRecord>> found =
-        m_storage->FindBySurname(m_config.BookPath, std8(m_ui->Edit9->text()), startIndex);
+        m_storage->FindBySurname(m_config.BookPath, std8(editPage().Edit9->text()), startIndex);
     tellNotices();
     if (!found || !found.value())
         return false;
@@ -324,7 +329,8 @@ void TForm1::Timer3Timer()
 {
     if (!showNextMatch(0))
         return;
-    enableBookButtons({m_ui->Button9, m_ui->Button8, m_ui->Button10});
+    const Ui::EditPage &ui = editPage();
+    enableBookButtons({ui.Button9, ui.Button8, ui.Button10});
     m_timer3->stop();
 }
 
@@ -339,7 +345,7 @@ void TForm1::Timer4Timer()
     if (!showNextMatch(m_lookupPosition))
         return;
     // A record is on view again, so it may be saved.
-    enableBookButtons({m_ui->Button8});
+    enableBookButtons({editPage().Button8});
     m_timer4->stop();
 }
 
@@ -356,6 +362,7 @@ void TForm1::Button10Click()
 
 void TForm1::Button8Click()
 {
+    const Ui::EditPage &ui = editPage();
     const TBookRecord record = recordIn(m_editEdits);
     if (!CheckRequiredFields(record, true)) {
         warn(texts::kRequiredMissing);
@@ -382,13 +389,13 @@ void TForm1::Button8Click()
     for (QLineEdit *edit : m_editEdits)
         edit->clear();
     // The fields are empty now: a second click must not blank the record just saved.
-    m_ui->Button8->setEnabled(false);
+    ui.Button8->setEnabled(false);
 }
 
 bool TForm1::Edit13KeyPress(QChar key)
 {
     if (key == kEnter) {
-        moveFocus(m_ui->Edit14);
+        moveFocus(editPage().Edit14);
         return true;
     }
     return isPhoneChar(key);
@@ -397,7 +404,7 @@ bool TForm1::Edit13KeyPress(QChar key)
 bool TForm1::Edit15KeyPress(QChar key)
 {
     if (key == kEnter) {
-        moveFocus(m_ui->Button8);
+        moveFocus(editPage().Button8);
         return true;
     }
     return isPhoneChar(key);
@@ -560,7 +567,8 @@ void TForm1::Button4Click()
     m_ui->Button3->hide();
     m_ui->Button4->hide();
     m_ui->Button5->hide();
-    enableBookButtons({m_ui->Button1, m_ui->Button6, m_ui->Button7});
+    enableBookButtons({m_ui->Button1});
+    enableLookupButtons(true);
 }
 
 bool TForm1::Edit6KeyPress(QChar key)
