@@ -15,6 +15,7 @@
 #include "ui/utf8.h"
 #include "ui_editpage.h"
 #include "ui_helppage.h"
+#include "ui_optionspage.h"
 #include "ui_searchpage.h"
 #include "ui_tform1.h"
 
@@ -69,7 +70,7 @@ TForm1::TForm1(desktop::Desktop &desktop, FileApi &files, QWidget *parent)
     desktop::widgets::reportAsWindow(this);
     m_ui->setupUi(this);
     setWindowTitle(texts::kAppTitle);
-    m_unprepared = {m_ui->GroupBox1, m_ui->GroupBox2, m_ui->GroupBox3};
+    m_unprepared = {m_ui->GroupBox1, m_ui->GroupBox2};
 
     // Placed before any control is polished, which a move into the page area would repeat.
     placePagesInScrollArea();
@@ -81,7 +82,6 @@ TForm1::TForm1(desktop::Desktop &desktop, FileApi &files, QWidget *parent)
     m_menu = {m_ui->RadioButton1, m_ui->RadioButton2, m_ui->RadioButton3,
               m_ui->RadioButton4, m_ui->RadioButton5, m_ui->RadioButton6};
     m_pages[kAddItem] = m_ui->GroupBox2;
-    m_pages[kOptionsItem] = m_ui->GroupBox3;
     m_bars = {m_ui->ProgressBar1, m_ui->ProgressBar2, m_ui->ProgressBar3, m_ui->ProgressBar4,
               m_ui->ProgressBar5, m_ui->ProgressBar7, m_ui->ProgressBar6};
     const std::array<QLabel *, 6> barCaptions = {m_ui->Label1, m_ui->Label2, m_ui->Label3,
@@ -136,8 +136,8 @@ void TForm1::placePagesInScrollArea()
     // as a move into it would restyle every control once more.
     QWidget *content = m_ui->PageArea;
     QRect designed;
-    // The search, edit and help pages, built later, take the options page's place.
-    for (QGroupBox *box : {m_ui->GroupBox1, m_ui->GroupBox2, m_ui->GroupBox3})
+    // The other pages, built later, take the add page's place.
+    for (QGroupBox *box : {m_ui->GroupBox1, m_ui->GroupBox2})
         designed |= box->geometry();
     // GroupBox1 starts left of the window, hiding its left edge, as designed.
     designed.setLeft(0);
@@ -157,7 +157,7 @@ void TForm1::placePagesInScrollArea()
 QGroupBox *TForm1::addPage(std::size_t item)
 {
     auto *box = new QGroupBox(m_ui->PageArea);
-    box->move(m_ui->GroupBox3->pos());
+    box->move(m_ui->GroupBox2->pos());
     // Built before the window shows, it would show with it.
     box->hide();
     m_pages[item] = box;
@@ -218,6 +218,27 @@ Ui::HelpPage &TForm1::helpPage()
     return ui;
 }
 
+Ui::OptionsPage &TForm1::optionsPage()
+{
+    if (m_options)
+        return *m_options;
+    m_options = std::make_unique<Ui::OptionsPage>();
+    Ui::OptionsPage &ui = *m_options;
+    ui.setupUi(addPage(kOptionsItem));
+    connect(ui.Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(ui.Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(ui.Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connect(ui.Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+    desktop::widgets::makeLink(ui.Label10, [this] { Label10Click(); });
+    installKeyFilter(ui.Edit6, &TForm1::Edit6KeyPress);
+    keepCp1251Only(ui.Edit6);
+    ui.ListBox1->installEventFilter(this);
+    if (m_unbuiltBookList)
+        showBookList(*std::exchange(m_unbuiltBookList, std::nullopt));
+    showBookInUse(m_unbuiltBookInUse);
+    return ui;
+}
+
 QGroupBox *TForm1::page(std::size_t item)
 {
     if (!m_pages[item]) {
@@ -227,6 +248,8 @@ QGroupBox *TForm1::page(std::size_t item)
             editPage();
         else if (item == kHelpItem)
             helpPage();
+        else if (item == kOptionsItem)
+            optionsPage();
     }
     return m_pages[item];
 }
@@ -252,7 +275,7 @@ void TForm1::preparePage(QGroupBox *page)
         return;
     const Ui::TForm1 &ui = *m_ui;
     QString sheet;
-    if (page == ui.GroupBox3) {
+    if (page == m_pages[kOptionsItem]) {
         // The options page wears the system's tool-tip colour, which a style sheet cannot
         // name.
         sheet = QStringLiteral("#GroupBox3 { background-color: %1; } "
@@ -284,10 +307,10 @@ void TForm1::preparePage(QGroupBox *page)
     sheet += *fitted;
     if (!sheet.isEmpty())
         page->setStyleSheet(sheet);
-    if (page == ui.GroupBox3) {
+    if (page == m_pages[kOptionsItem]) {
         // "Список" wears its own background, so it is as wide as its caption and no wider.
-        ui.Label10->ensurePolished();
-        ui.Label10->adjustSize();
+        m_options->Label10->ensurePolished();
+        m_options->Label10->adjustSize();
     }
 }
 
@@ -310,12 +333,6 @@ void TForm1::connectControls()
         connect(item, &QRadioButton::toggled, this, [this] { arm(m_timer1); });
 
     connect(m_ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    connect(m_ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
-    connect(m_ui->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
-    connect(m_ui->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
-    connect(m_ui->Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
-
-    desktop::widgets::makeLink(m_ui->Label10, [this] { Label10Click(); });
 
     installKeyFilter(m_ui->Edit1, &TForm1::Edit1KeyPress);
     installKeyFilter(m_ui->Edit2, &TForm1::Edit2KeyPress);
@@ -323,8 +340,6 @@ void TForm1::connectControls()
     installKeyFilter(m_ui->Edit4, &TForm1::Edit4KeyPress);
     installKeyFilter(m_ui->Edit5, &TForm1::Edit5KeyPress);
     installKeyFilter(m_ui->Edit8, &TForm1::Edit8KeyPress);
-    installKeyFilter(m_ui->Edit6, &TForm1::Edit6KeyPress);
-    m_ui->ListBox1->installEventFilter(this);
 
     // Every text goes into single-byte Windows-1251 fields; the later pages' as they are built.
     for (QLineEdit *edit : findChildren<QLineEdit *>())
@@ -341,7 +356,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
-    if (watched == m_ui->ListBox1)
+    if (m_options && watched == m_options->ListBox1)
         return chooseHighlightedBook(static_cast<QKeyEvent *>(event));
     for (const auto &[edit, filter] : m_keyFilters) {
         if (edit != watched)
@@ -424,7 +439,6 @@ void TForm1::FormCreate()
     }
     m_baseFolder = QDir::currentPath();
     m_storage.emplace(std8(m_baseFolder), m_files);
-    m_ui->ListBox1->clear();
     showBookInUse({});
 
     // A failing icon or sound is reported, and start-up goes on: the list and the

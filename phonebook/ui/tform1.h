@@ -34,6 +34,7 @@ class TForm1;
 class SearchPage;
 class EditPage;
 class HelpPage;
+class OptionsPage;
 } // namespace Ui
 
 namespace phonebook {
@@ -127,11 +128,12 @@ private:
     void placePagesInScrollArea();
     /// The page of a menu item other than "Выход", built if it was not yet.
     QGroupBox *page(std::size_t item);
-    /// The search, edit and help pages, each built when first needed: the window opens sooner
-    /// without them.
+    /// The search, edit, help and options pages, each built when first needed: the window opens
+    /// sooner without them.
     Ui::SearchPage &searchPage();
     Ui::EditPage &editPage();
     Ui::HelpPage &helpPage();
+    Ui::OptionsPage &optionsPage();
     /// A page of the menu item, hidden, in the place the pages share.
     QGroupBox *addPage(std::size_t item);
     /// "Поиск" and "Найти", locked and freed together, also while their pages are unbuilt.
@@ -166,6 +168,7 @@ private:
     static void showRecord(const RecordFields &fields, const TBookRecord &record);
     static TBookRecord recordIn(const RecordFields &fields);
     void fillBookList();
+    void showBookList(const std::vector<std::string> &names);
     /// Label9 and its accessible name; hidden while no book is in use.
     void showBookInUse(const QString &name);
     bool chooseHighlightedBook(QKeyEvent *event);
@@ -174,6 +177,7 @@ private:
     std::unique_ptr<Ui::SearchPage> m_search;
     std::unique_ptr<Ui::EditPage> m_edit;
     std::unique_ptr<Ui::HelpPage> m_help;
+    std::unique_ptr<Ui::OptionsPage> m_options;
     desktop::Desktop &m_desktop;
     FileApi &m_files;
     std::unique_ptr<TForm2> m_form2;
@@ -187,6 +191,9 @@ private:
     bool m_memo1Empty = false;
     bool m_watching = false;
     bool m_lookupEnabled = true;
+    /// What the options page shows once built: the books listed and the book in use.
+    std::optional<std::vector<std::string>> m_unbuiltBookList;
+    QString m_unbuiltBookInUse;
     QSize m_designedSize;
 
     QTimer *m_timer1;

@@ -7,6 +7,7 @@
 #include "ui/texts.h"
 #include "ui/utf8.h"
 #include "ui_editpage.h"
+#include "ui_optionspage.h"
 #include "ui_searchpage.h"
 #include "ui_tform1.h"
 
@@ -414,24 +415,38 @@ bool TForm1::Edit15KeyPress(QChar key)
 
 void TForm1::fillBookList()
 {
-    m_ui->ListBox1->clear();
-    const Result<std::vector<std::string>> books = m_storage->ListBooks();
-    if (!books)
-        return;
+    Result<std::vector<std::string>> books = m_storage->ListBooks();
+    std::vector<std::string> names = books ? std::move(books).value() : std::vector<std::string>{};
+    // Listed now, shown once the page is built.
+    if (!m_options)
+        m_unbuiltBookList = std::move(names);
+    else
+        showBookList(names);
+}
+
+void TForm1::showBookList(const std::vector<std::string> &names)
+{
+    QListWidget *list = m_options->ListBox1;
+    list->clear();
     // Each entry keeps its own bytes for every operation on it; a name that is not UTF-8 is
     // shown as Windows-1251.
-    for (const std::string &name : books.value()) {
-        auto *item = new QListWidgetItem(qs(FileNameText(name)), m_ui->ListBox1);
+    for (const std::string &name : names) {
+        auto *item = new QListWidgetItem(qs(FileNameText(name)), list);
         item->setData(kEntryBytesRole, QByteArray::fromStdString(name));
     }
 }
 
 void TForm1::showBookInUse(const QString &name)
 {
-    m_ui->Label9->setText(name);
-    m_ui->Label9->setAccessibleName(texts::kBookInUseName.arg(name));
+    if (!m_options) {
+        m_unbuiltBookInUse = name;
+        return;
+    }
+    QLabel *label = m_options->Label9;
+    label->setText(name);
+    label->setAccessibleName(texts::kBookInUseName.arg(name));
     // Empty, it shows nothing and a screen reader would take a name for it from around it.
-    m_ui->Label9->setVisible(!name.isEmpty());
+    label->setVisible(!name.isEmpty());
 }
 
 bool TForm1::chooseHighlightedBook(QKeyEvent *event)
@@ -452,7 +467,7 @@ bool TForm1::chooseHighlightedBook(QKeyEvent *event)
     // The list moves its highlight, and the book it lands on is chosen as a click chooses
     // it, also where the highlight stays (the one book, Home on the first). Tab alone only
     // highlights: "Удалить" deletes the chosen book without asking.
-    QListWidget *list = m_ui->ListBox1;
+    QListWidget *list = optionsPage().ListBox1;
     static_cast<QObject *>(list)->event(event);
     if (QListWidgetItem *item = list->currentItem(); item && !item->isSelected())
         list->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
@@ -461,10 +476,11 @@ bool TForm1::chooseHighlightedBook(QKeyEvent *event)
 
 void TForm1::Label10Click()
 {
-    m_ui->ListBox1->show();
-    m_ui->Button3->show();
-    m_ui->Button4->show();
-    m_ui->Button5->show();
+    const Ui::OptionsPage &ui = optionsPage();
+    ui.ListBox1->show();
+    ui.Button3->show();
+    ui.Button4->show();
+    ui.Button5->show();
 }
 
 void TForm1::Button5Click()
@@ -474,7 +490,7 @@ void TForm1::Button5Click()
 
 void TForm1::Button2Click()
 {
-    const QString name = m_ui->Edit6->text();
+    const QString name = optionsPage().Edit6->text();
     if (name.isEmpty()) {
         warn(texts::kNoFileName);
         return;
@@ -505,7 +521,8 @@ void TForm1::Button3Click()
 {
     m_timer3->stop();
     m_timer4->stop();
-    const QList<QListWidgetItem *> chosen = m_ui->ListBox1->selectedItems();
+    const Ui::OptionsPage &ui = optionsPage();
+    const QList<QListWidgetItem *> chosen = ui.ListBox1->selectedItems();
     if (chosen.isEmpty()) {
         warn(texts::kNothingToDelete);
         return;
@@ -516,7 +533,7 @@ void TForm1::Button3Click()
     // A name not in UTF-8 is the configuration's book only if the configuration reaches it;
     // another book may read alike.
     const bool inUse =
-        entry == m_ui->Label9->text() &&
+        entry == ui.Label9->text() &&
         (IsUtf8(bytes) || (readConfig() && m_storage->ResolveBookPath(m_config.BookPath) ==
                                                m_storage->BookPathFor(bytes)));
     const Result<void> deleted = m_storage->DeleteBook(bytes);
@@ -532,13 +549,14 @@ void TForm1::Button3Click()
         showBookInUse({});
     }
     delete item;
-    m_ui->ListBox1->clearSelection();
-    m_ui->ListBox1->setCurrentRow(-1);
+    ui.ListBox1->clearSelection();
+    ui.ListBox1->setCurrentRow(-1);
 }
 
 void TForm1::Button4Click()
 {
-    const QList<QListWidgetItem *> chosen = m_ui->ListBox1->selectedItems();
+    const Ui::OptionsPage &ui = optionsPage();
+    const QList<QListWidgetItem *> chosen = ui.ListBox1->selectedItems();
     if (chosen.isEmpty()) {
         warn(texts::kNoFileToUse);
         return;
@@ -563,10 +581,10 @@ void TForm1::Button4Click()
     }
     m_config = config.value();
     showBookInUse(qs(m_config.BookName));
-    m_ui->ListBox1->hide();
-    m_ui->Button3->hide();
-    m_ui->Button4->hide();
-    m_ui->Button5->hide();
+    ui.ListBox1->hide();
+    ui.Button3->hide();
+    ui.Button4->hide();
+    ui.Button5->hide();
     enableBookButtons({m_ui->Button1});
     enableLookupButtons(true);
 }
@@ -574,7 +592,7 @@ void TForm1::Button4Click()
 bool TForm1::Edit6KeyPress(QChar key)
 {
     if (key == kEnter) {
-        moveFocus(m_ui->Button2);
+        moveFocus(optionsPage().Button2);
         return true;
     }
     return !isForbiddenInName(key);
