@@ -211,6 +211,10 @@ Ui::HelpPage &TForm1::helpPage()
     ui.setupUi(addPage(kHelpItem));
     desktop::widgets::giveKeyboardCaret(ui.Memo2);
     ui.Memo2->setPlainText(texts::kHelpLines.join(QLatin1Char('\n')));
+    // Polished before they become links: polished after, with a text, a label draws it
+    // through a text document, two pixels lower.
+    ui.Label12->ensurePolished();
+    ui.Label13->ensurePolished();
     ui.Label12->setText(resources::kContactEmail);
     ui.Label13->setText(resources::kWebAddress);
     desktop::widgets::makeLink(ui.Label12, [this] { Label12Click(); });
@@ -229,6 +233,8 @@ Ui::OptionsPage &TForm1::optionsPage()
     connect(ui.Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
     connect(ui.Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
     connect(ui.Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+    // Polished before it becomes a link, as the help page's links are.
+    ui.Label10->ensurePolished();
     desktop::widgets::makeLink(ui.Label10, [this] { Label10Click(); });
     installKeyFilter(ui.Edit6, &TForm1::Edit6KeyPress);
     keepCp1251Only(ui.Edit6);
