@@ -13,6 +13,10 @@
 #include "ui/texts.h"
 #include "ui/tform2.h"
 #include "ui/utf8.h"
+#include "ui_editpage.h"
+#include "ui_helppage.h"
+#include "ui_optionspage.h"
+#include "ui_searchpage.h"
 #include "ui_tform1.h"
 
 #include "model/cp1251.h"
@@ -33,7 +37,6 @@
 #include <QKeyEvent>
 #include <QPixmap>
 #include <QScrollArea>
-#include <QVBoxLayout>
 #include <QStyle>
 #include <QTimer>
 
@@ -67,14 +70,8 @@ TForm1::TForm1(desktop::Desktop &desktop, FileApi &files, QWidget *parent)
     desktop::widgets::reportAsWindow(this);
     m_ui->setupUi(this);
     setWindowTitle(texts::kAppTitle);
-    m_unprepared = {m_ui->GroupBox1, m_ui->GroupBox2, m_ui->GroupBox3,
-                    m_ui->GroupBox4, m_ui->GroupBox5, m_ui->GroupBox6};
+    m_unprepared = {m_ui->GroupBox1, m_ui->GroupBox2};
 
-    // Read-only memos a screen reader user reads line by line with the arrows.
-    desktop::widgets::giveKeyboardCaret(m_ui->Memo1);
-    desktop::widgets::giveKeyboardCaret(m_ui->Memo2);
-    m_ui->Label12->setText(resources::kContactEmail);
-    m_ui->Label13->setText(resources::kWebAddress);
     // Placed before any control is polished, which a move into the page area would repeat.
     placePagesInScrollArea();
     // The menu and the add page are what the window opens with; every other page is made
@@ -84,8 +81,7 @@ TForm1::TForm1(desktop::Desktop &desktop, FileApi &files, QWidget *parent)
 
     m_menu = {m_ui->RadioButton1, m_ui->RadioButton2, m_ui->RadioButton3,
               m_ui->RadioButton4, m_ui->RadioButton5, m_ui->RadioButton6};
-    m_pages = {m_ui->GroupBox2, m_ui->GroupBox4, m_ui->GroupBox6,
-               m_ui->GroupBox5, m_ui->GroupBox3, nullptr};
+    m_pages[kAddItem] = m_ui->GroupBox2;
     m_bars = {m_ui->ProgressBar1, m_ui->ProgressBar2, m_ui->ProgressBar3, m_ui->ProgressBar4,
               m_ui->ProgressBar5, m_ui->ProgressBar7, m_ui->ProgressBar6};
     const std::array<QLabel *, 6> barCaptions = {m_ui->Label1, m_ui->Label2, m_ui->Label3,
@@ -94,8 +90,6 @@ TForm1::TForm1(desktop::Desktop &desktop, FileApi &files, QWidget *parent)
         m_bars[i]->setAccessibleName(texts::kFieldBarName.arg(barCaptions[i]->text()));
     m_bars.back()->setAccessibleName(texts::kRecordBarName);
     m_addEdits = {m_ui->Edit1, m_ui->Edit2, m_ui->Edit3, m_ui->Edit4, m_ui->Edit5, m_ui->Edit8};
-    m_editEdits = {m_ui->Edit10, m_ui->Edit11, m_ui->Edit12,
-                   m_ui->Edit13, m_ui->Edit14, m_ui->Edit15};
 
     auto makeTimer = [this](const char *name, int interval) {
         auto *timer = new QTimer(this);
@@ -138,36 +132,147 @@ TForm1::~TForm1() = default;
 void TForm1::placePagesInScrollArea()
 {
     // The menu and the pages keep their designed places on a page area of their own, which
-    // scrolls where the window, scaled, does not fit the screen.
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("PageArea"));
+    // scrolls where the window, scaled, does not fit the screen. The form builds them there,
+    // as a move into it would restyle every control once more.
+    QWidget *content = m_ui->PageArea;
     QRect designed;
-    for (QGroupBox *box : {m_ui->GroupBox1, m_ui->GroupBox2, m_ui->GroupBox3, m_ui->GroupBox4,
-                           m_ui->GroupBox5, m_ui->GroupBox6}) {
+    // The other pages, built later, take the add page's place.
+    for (QGroupBox *box : {m_ui->GroupBox1, m_ui->GroupBox2})
         designed |= box->geometry();
-        box->setParent(content);
-    }
     // GroupBox1 starts left of the window, hiding its left edge, as designed.
     designed.setLeft(0);
     content->setFixedSize(designed.size());
-    auto *area = new QScrollArea(this);
-    area->setObjectName(QStringLiteral("PageScroller"));
-    area->setFrameShape(QFrame::NoFrame);
-    area->setFocusPolicy(Qt::NoFocus);
+    QScrollArea *area = m_ui->PageScroller;
     // Tab may move to a control out of view; bring it in.
     connect(qApp, &QApplication::focusChanged, area, [area, content](QWidget *, QWidget *now) {
         if (now && content->isAncestorOf(now))
             area->ensureWidgetVisible(now, 16, 16);
     });
-    area->setWidget(content);
-    area->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     area->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(area);
     m_designedSize = designed.size();
     resize(m_designedSize);
+}
+
+QGroupBox *TForm1::addPage(std::size_t item)
+{
+    auto *box = new QGroupBox(m_ui->PageArea);
+    box->move(m_ui->GroupBox2->pos());
+    // Built before the window shows, it would show with it.
+    box->hide();
+    m_pages[item] = box;
+    m_unprepared.insert(box);
+    return box;
+}
+
+Ui::SearchPage &TForm1::searchPage()
+{
+    if (m_search)
+        return *m_search;
+    m_search = std::make_unique<Ui::SearchPage>();
+    Ui::SearchPage &ui = *m_search;
+    ui.setupUi(addPage(kSearchItem));
+    // A read-only memo a screen reader user reads line by line with the arrows.
+    desktop::widgets::giveKeyboardCaret(ui.Memo1);
+    ui.Button6->setEnabled(m_lookupEnabled);
+    connect(ui.Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
+    installKeyFilter(ui.Edit7, &TForm1::Edit7KeyPress);
+    keepCp1251Only(ui.Edit7);
+    return ui;
+}
+
+Ui::EditPage &TForm1::editPage()
+{
+    if (m_edit)
+        return *m_edit;
+    m_edit = std::make_unique<Ui::EditPage>();
+    Ui::EditPage &ui = *m_edit;
+    ui.setupUi(addPage(kEditItem));
+    m_editEdits = {ui.Edit10, ui.Edit11, ui.Edit12, ui.Edit13, ui.Edit14, ui.Edit15};
+    ui.Button7->setEnabled(m_lookupEnabled);
+    connect(ui.Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
+    connect(ui.Button8, &QPushButton::clicked, this, &TForm1::Button8Click);
+    connect(ui.Button9, &QPushButton::clicked, this, &TForm1::Button9Click);
+    connect(ui.Button10, &QPushButton::clicked, this, &TForm1::Button10Click);
+    installKeyFilter(ui.Edit13, &TForm1::Edit13KeyPress);
+    installKeyFilter(ui.Edit15, &TForm1::Edit15KeyPress);
+    keepCp1251Only(ui.Edit9);
+    for (QLineEdit *edit : m_editEdits)
+        keepCp1251Only(edit);
+    return ui;
+}
+
+Ui::HelpPage &TForm1::helpPage()
+{
+    if (m_help)
+        return *m_help;
+    m_help = std::make_unique<Ui::HelpPage>();
+    Ui::HelpPage &ui = *m_help;
+    ui.setupUi(addPage(kHelpItem));
+    desktop::widgets::giveKeyboardCaret(ui.Memo2);
+    ui.Memo2->setPlainText(texts::kHelpLines.join(QLatin1Char('\n')));
+    // Polished before they become links: polished after, with a text, a label draws it
+    // through a text document, two pixels lower.
+    ui.Label12->ensurePolished();
+    ui.Label13->ensurePolished();
+    ui.Label12->setText(resources::kContactEmail);
+    ui.Label13->setText(resources::kWebAddress);
+    desktop::widgets::makeLink(ui.Label12, [this] { Label12Click(); });
+    desktop::widgets::makeLink(ui.Label13, [this] { Label13Click(); });
+    return ui;
+}
+
+Ui::OptionsPage &TForm1::optionsPage()
+{
+    if (m_options)
+        return *m_options;
+    m_options = std::make_unique<Ui::OptionsPage>();
+    Ui::OptionsPage &ui = *m_options;
+    ui.setupUi(addPage(kOptionsItem));
+    connect(ui.Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(ui.Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(ui.Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connect(ui.Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+    // Polished before it becomes a link, as the help page's links are.
+    ui.Label10->ensurePolished();
+    desktop::widgets::makeLink(ui.Label10, [this] { Label10Click(); });
+    installKeyFilter(ui.Edit6, &TForm1::Edit6KeyPress);
+    keepCp1251Only(ui.Edit6);
+    ui.ListBox1->installEventFilter(this);
+    if (m_unbuiltBookList)
+        showBookList(*std::exchange(m_unbuiltBookList, std::nullopt));
+    showBookInUse(m_unbuiltBookInUse);
+    return ui;
+}
+
+QGroupBox *TForm1::page(std::size_t item)
+{
+    if (!m_pages[item]) {
+        if (item == kSearchItem)
+            searchPage();
+        else if (item == kEditItem)
+            editPage();
+        else if (item == kHelpItem)
+            helpPage();
+        else if (item == kOptionsItem)
+            optionsPage();
+    }
+    return m_pages[item];
+}
+
+void TForm1::buildPages()
+{
+    for (std::size_t item = 0; item < kExitItem; ++item)
+        page(item);
+}
+
+void TForm1::enableLookupButtons(bool enabled)
+{
+    m_lookupEnabled = enabled;
+    if (m_search)
+        m_search->Button6->setEnabled(enabled);
+    if (m_edit)
+        m_edit->Button7->setEnabled(enabled);
 }
 
 void TForm1::preparePage(QGroupBox *page)
@@ -176,33 +281,31 @@ void TForm1::preparePage(QGroupBox *page)
         return;
     const Ui::TForm1 &ui = *m_ui;
     QString sheet;
-    if (page == ui.GroupBox3) {
+    if (page == m_pages[kOptionsItem]) {
         // The options page wears the system's tool-tip colour, which a style sheet cannot
         // name.
         sheet = QStringLiteral("#GroupBox3 { background-color: %1; } "
                                "#GroupBox3::title { background-color: %1; }")
                     .arg(palette().color(QPalette::ToolTipBase).name());
     }
-    if (page == ui.GroupBox5)
-        ui.Memo2->setPlainText(texts::kHelpLines.join(QLatin1Char('\n')));
     // Found from the fonts' metrics on the first window; every later one is made alike.
     static QHash<QString, QString> fittedRules;
     auto fitted = fittedRules.constFind(page->objectName());
     if (fitted == fittedRules.constEnd()) {
         QString rules;
-        if (page == ui.GroupBox5)
+        if (page == m_pages[kHelpItem])
             rules = fittedMemoRule(
-                ui.Memo2, texts::kHelpLines,
+                m_help->Memo2, texts::kHelpLines,
                 {QStringLiteral("Nimbus Roman"), QStringLiteral("DejaVu Serif Condensed")});
         QList<QList<QWidget *>> groups;
         if (page == ui.GroupBox1)
             groups = {{ui.RadioButton1, ui.RadioButton2, ui.RadioButton3, ui.RadioButton4,
                        ui.RadioButton5, ui.RadioButton6}};
-        else if (page == ui.GroupBox4)
-            groups = {{ui.RadioButton7, ui.RadioButton8, ui.RadioButton9, ui.RadioButton10,
-                       ui.RadioButton11}};
-        else if (page == ui.GroupBox6)
-            groups = {{ui.Button7, ui.Button9, ui.Button10}};
+        else if (page == m_pages[kSearchItem])
+            groups = {{m_search->RadioButton7, m_search->RadioButton8, m_search->RadioButton9,
+                       m_search->RadioButton10, m_search->RadioButton11}};
+        else if (page == m_pages[kEditItem])
+            groups = {{m_edit->Button7, m_edit->Button9, m_edit->Button10}};
         rules += fittedCaptionRules(page->findChildren<QWidget *>(), groups);
         fitted = fittedRules.insert(page->objectName(), rules);
     }
@@ -210,10 +313,10 @@ void TForm1::preparePage(QGroupBox *page)
     sheet += *fitted;
     if (!sheet.isEmpty())
         page->setStyleSheet(sheet);
-    if (page == ui.GroupBox3) {
+    if (page == m_pages[kOptionsItem]) {
         // "Список" wears its own background, so it is as wide as its caption and no wider.
-        ui.Label10->ensurePolished();
-        ui.Label10->adjustSize();
+        m_options->Label10->ensurePolished();
+        m_options->Label10->adjustSize();
     }
 }
 
@@ -236,19 +339,6 @@ void TForm1::connectControls()
         connect(item, &QRadioButton::toggled, this, [this] { arm(m_timer1); });
 
     connect(m_ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    connect(m_ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
-    connect(m_ui->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
-    connect(m_ui->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
-    connect(m_ui->Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
-    connect(m_ui->Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
-    connect(m_ui->Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
-    connect(m_ui->Button8, &QPushButton::clicked, this, &TForm1::Button8Click);
-    connect(m_ui->Button9, &QPushButton::clicked, this, &TForm1::Button9Click);
-    connect(m_ui->Button10, &QPushButton::clicked, this, &TForm1::Button10Click);
-
-    desktop::widgets::makeLink(m_ui->Label10, [this] { Label10Click(); });
-    desktop::widgets::makeLink(m_ui->Label12, [this] { Label12Click(); });
-    desktop::widgets::makeLink(m_ui->Label13, [this] { Label13Click(); });
 
     installKeyFilter(m_ui->Edit1, &TForm1::Edit1KeyPress);
     installKeyFilter(m_ui->Edit2, &TForm1::Edit2KeyPress);
@@ -256,13 +346,8 @@ void TForm1::connectControls()
     installKeyFilter(m_ui->Edit4, &TForm1::Edit4KeyPress);
     installKeyFilter(m_ui->Edit5, &TForm1::Edit5KeyPress);
     installKeyFilter(m_ui->Edit8, &TForm1::Edit8KeyPress);
-    installKeyFilter(m_ui->Edit7, &TForm1::Edit7KeyPress);
-    installKeyFilter(m_ui->Edit13, &TForm1::Edit13KeyPress);
-    installKeyFilter(m_ui->Edit15, &TForm1::Edit15KeyPress);
-    installKeyFilter(m_ui->Edit6, &TForm1::Edit6KeyPress);
-    m_ui->ListBox1->installEventFilter(this);
 
-    // Every text goes into single-byte Windows-1251 fields.
+    // Every text goes into single-byte Windows-1251 fields; the later pages' as they are built.
     for (QLineEdit *edit : findChildren<QLineEdit *>())
         keepCp1251Only(edit);
 }
@@ -277,7 +362,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
-    if (watched == m_ui->ListBox1)
+    if (m_options && watched == m_options->ListBox1)
         return chooseHighlightedBook(static_cast<QKeyEvent *>(event));
     for (const auto &[edit, filter] : m_keyFilters) {
         if (edit != watched)
@@ -360,7 +445,6 @@ void TForm1::FormCreate()
     }
     m_baseFolder = QDir::currentPath();
     m_storage.emplace(std8(m_baseFolder), m_files);
-    m_ui->ListBox1->clear();
     showBookInUse({});
 
     // A failing icon or sound is reported, and start-up goes on: the list and the
@@ -404,9 +488,10 @@ void TForm1::Timer1Timer()
         if (!m_menu[i]->isChecked())
             continue;
         paintMenuItem(m_menu[i], true);
-        if (m_pages[i]) {
-            preparePage(m_pages[i]);
-            m_pages[i]->show();
+        if (i != kExitItem) {
+            QGroupBox *shown = page(i);
+            preparePage(shown);
+            shown->show();
         } else {
             // Given the keyboard when it comes up, so that Escape or Return answers it; later
             // ticks only keep it in front, as the main window stays usable meanwhile.
@@ -455,24 +540,30 @@ void TForm1::paintMenuItem(QRadioButton *item, bool selected)
 
 void TForm1::resetEditPage()
 {
+    m_shownCount = 0;
+    m_timer3->stop();
+    // Unbuilt, the page is as built.
+    if (!m_edit)
+        return;
     for (QLineEdit *edit : m_editEdits) {
         if (!edit->text().isEmpty())
             edit->clear();
     }
-    m_shownCount = 0;
-    m_timer3->stop();
-    m_ui->Button9->setEnabled(false);
-    m_ui->Button10->setEnabled(false);
+    m_edit->Button9->setEnabled(false);
+    m_edit->Button10->setEnabled(false);
     // The fields no longer show a record, so there is nothing "Сохранить" may write over.
-    m_ui->Button8->setEnabled(false);
+    m_edit->Button8->setEnabled(false);
 }
 
 void TForm1::Timer5Timer()
 {
     if (!m_storage->ConfigExists()) {
-        for (QPushButton *button : {m_ui->Button1, m_ui->Button6, m_ui->Button7, m_ui->Button8,
-                                    m_ui->Button9, m_ui->Button10})
-            button->setEnabled(false);
+        m_ui->Button1->setEnabled(false);
+        enableLookupButtons(false);
+        if (m_edit) {
+            for (QPushButton *button : {m_edit->Button8, m_edit->Button9, m_edit->Button10})
+                button->setEnabled(false);
+        }
         // The path may name other folders by now: the watches are set on what it names.
         watchDataFolder();
         // Nothing is left to lock until a button is opened again, which arms the poll.

@@ -31,7 +31,11 @@ class Desktop;
 
 namespace Ui {
 class TForm1;
-}
+class SearchPage;
+class EditPage;
+class HelpPage;
+class OptionsPage;
+} // namespace Ui
 
 namespace phonebook {
 
@@ -95,6 +99,8 @@ public:
     QStringList memo1Lines() const;
     /// The exit confirmation, made when first asked for.
     TForm2 &form2();
+    /// Builds the pages not built yet, which are otherwise built when first needed.
+    void buildPages();
 
     /// The menu and the pages as designed: the window's size when it is not maximised.
     QSize sizeHint() const override;
@@ -115,7 +121,23 @@ private:
     using KeyFilter = bool (TForm1::*)(QChar);
     using RecordFields = std::array<QLineEdit *, kBookFieldCount>;
 
+    // The menu's items, in order; each but the last has its page.
+    static constexpr std::size_t kAddItem = 0, kSearchItem = 1, kEditItem = 2, kHelpItem = 3,
+                                 kOptionsItem = 4, kExitItem = 5;
+
     void placePagesInScrollArea();
+    /// The page of a menu item other than "Выход", built if it was not yet.
+    QGroupBox *page(std::size_t item);
+    /// The search, edit, help and options pages, each built when first needed: the window opens
+    /// sooner without them.
+    Ui::SearchPage &searchPage();
+    Ui::EditPage &editPage();
+    Ui::HelpPage &helpPage();
+    Ui::OptionsPage &optionsPage();
+    /// A page of the menu item, hidden, in the place the pages share.
+    QGroupBox *addPage(std::size_t item);
+    /// "Поиск" and "Найти", locked and freed together, also while their pages are unbuilt.
+    void enableLookupButtons(bool enabled);
     /// Fits a page's captions and gives it what it shows only once seen; once per page.
     void preparePage(QGroupBox *page);
     void connectControls();
@@ -146,11 +168,16 @@ private:
     static void showRecord(const RecordFields &fields, const TBookRecord &record);
     static TBookRecord recordIn(const RecordFields &fields);
     void fillBookList();
+    void showBookList(const std::vector<std::string> &names);
     /// Label9 and its accessible name; hidden while no book is in use.
     void showBookInUse(const QString &name);
     bool chooseHighlightedBook(QKeyEvent *event);
 
     std::unique_ptr<Ui::TForm1> m_ui;
+    std::unique_ptr<Ui::SearchPage> m_search;
+    std::unique_ptr<Ui::EditPage> m_edit;
+    std::unique_ptr<Ui::HelpPage> m_help;
+    std::unique_ptr<Ui::OptionsPage> m_options;
     desktop::Desktop &m_desktop;
     FileApi &m_files;
     std::unique_ptr<TForm2> m_form2;
@@ -163,6 +190,10 @@ private:
     int m_shownCount = 0;
     bool m_memo1Empty = false;
     bool m_watching = false;
+    bool m_lookupEnabled = true;
+    /// What the options page shows once built: the books listed and the book in use.
+    std::optional<std::vector<std::string>> m_unbuiltBookList;
+    QString m_unbuiltBookInUse;
     QSize m_designedSize;
 
     QTimer *m_timer1;
@@ -173,6 +204,7 @@ private:
     QTimer *m_pathCheck;
     QFileSystemWatcher *m_watcher;
     std::array<QRadioButton *, 6> m_menu{};
+    /// The pages built so far, by menu item.
     std::array<QGroupBox *, 6> m_pages{};
     std::array<QProgressBar *, 7> m_bars{};
     RecordFields m_addEdits{};

@@ -6,6 +6,9 @@
 #include "ui/keys.h"
 #include "ui/texts.h"
 #include "ui/utf8.h"
+#include "ui_editpage.h"
+#include "ui_optionspage.h"
+#include "ui_searchpage.h"
 #include "ui_tform1.h"
 
 #include "model/cp1251.h"
@@ -170,12 +173,15 @@ QStringList TForm1::memo1Lines() const
 {
     if (m_memo1Empty)
         return {};
-    return m_ui->Memo1->toPlainText().split(QLatin1Char('\n'));
+    // Unbuilt, the memo holds the one empty line of an empty memo.
+    if (!m_search)
+        return {QString()};
+    return m_search->Memo1->toPlainText().split(QLatin1Char('\n'));
 }
 
 void TForm1::addMemo1Line(const QString &line)
 {
-    QTextCursor cursor(m_ui->Memo1->document());
+    QTextCursor cursor(searchPage().Memo1->document());
     cursor.movePosition(QTextCursor::End);
     if (!m_memo1Empty)
         cursor.insertBlock();
@@ -185,7 +191,7 @@ void TForm1::addMemo1Line(const QString &line)
 
 void TForm1::clearMemo1()
 {
-    m_ui->Memo1->clear();
+    searchPage().Memo1->clear();
     m_memo1Empty = true;
 }
 
@@ -197,7 +203,7 @@ void TForm1::showMemo1Lines(const std::string &text, std::size_t lineCount)
     constexpr std::size_t kLinesAlone = 4096;
     constexpr std::size_t kLinesPerParagraph = 64;
     const std::size_t perParagraph = lineCount > kLinesAlone ? kLinesPerParagraph : 1;
-    QPlainTextEdit *memo = m_ui->Memo1;
+    QPlainTextEdit *memo = searchPage().Memo1;
     memo->clear();
     // A read-only memo has nothing to undo, and the undo stack would double the memory.
     memo->document()->setUndoRedoEnabled(false);
@@ -242,12 +248,13 @@ void TForm1::showMemo1Lines(const std::string &text, std::size_t lineCount)
 
 void TForm1::Button6Click()
 {
+    const Ui::SearchPage &ui = searchPage();
     const std::array<std::pair<QRadioButton *, SearchField>, 5> modes = {{
-        {m_ui->RadioButton7, SearchField::Surname},
-        {m_ui->RadioButton8, SearchField::FirstName},
-        {m_ui->RadioButton9, SearchField::Patronymic},
-        {m_ui->RadioButton10, SearchField::Phone},
-        {m_ui->RadioButton11, SearchField::Email},
+        {ui.RadioButton7, SearchField::Surname},
+        {ui.RadioButton8, SearchField::FirstName},
+        {ui.RadioButton9, SearchField::Patronymic},
+        {ui.RadioButton10, SearchField::Phone},
+        {ui.RadioButton11, SearchField::Email},
     }};
     std::optional<SearchField> field;
     for (const auto &[button, which] : modes) {
@@ -262,8 +269,7 @@ void TForm1::Button6Click()
     // The search runs on this thread and takes no event until it is over, so the cursor is
     // the one sign of it the user gets: shown before, taken back once the lines are painted.
     BusyCursor busy;
-    SearchOutcome found =
-        m_storage->SearchBook(m_config.BookPath, *field, std8(m_ui->Edit7->text()));
+    SearchOutcome found = m_storage->SearchBook(m_config.BookPath, *field, std8(ui.Edit7->text()));
     tellNotices();
     if (!found.opened) {
         busy.end();
@@ -278,7 +284,7 @@ void TForm1::Button6Click()
     std::string().swap(found.text); // not held while a box waits
     if (!found.error && none)
         addMemo1Line(texts::kNothingFound);
-    m_ui->Memo1->viewport()->repaint();
+    ui.Memo1->viewport()->repaint();
     busy.end();
     // The lines found before a read failure stay on view behind the box.
     if (found.error)
@@ -288,10 +294,10 @@ void TForm1::Button6Click()
 bool TForm1::Edit7KeyPress(QChar key)
 {
     if (key == kEnter) {
-        moveFocus(m_ui->Button6);
+        moveFocus(searchPage().Button6);
         return true;
     }
-    return !m_ui->RadioButton10->isChecked() || isPhoneChar(key);
+    return !searchPage().RadioButton10->isChecked() || isPhoneChar(key);
 }
 
 // ---- The edit page ----
@@ -309,7 +315,7 @@ bool TForm1::showNextMatch(std::int32_t startIndex)
     if (!readConfig())
         return false;
     const Result<std::optional<FoundRecord>> found =
-        m_storage->FindBySurname(m_config.BookPath, std8(m_ui->Edit9->text()), startIndex);
+        m_storage->FindBySurname(m_config.BookPath, std8(editPage().Edit9->text()), startIndex);
     tellNotices();
     if (!found || !found.value())
         return false;
@@ -324,7 +330,8 @@ void TForm1::Timer3Timer()
 {
     if (!showNextMatch(0))
         return;
-    enableBookButtons({m_ui->Button9, m_ui->Button8, m_ui->Button10});
+    const Ui::EditPage &ui = editPage();
+    enableBookButtons({ui.Button9, ui.Button8, ui.Button10});
     m_timer3->stop();
 }
 
@@ -339,7 +346,7 @@ void TForm1::Timer4Timer()
     if (!showNextMatch(m_lookupPosition))
         return;
     // A record is on view again, so it may be saved.
-    enableBookButtons({m_ui->Button8});
+    enableBookButtons({editPage().Button8});
     m_timer4->stop();
 }
 
@@ -356,6 +363,7 @@ void TForm1::Button10Click()
 
 void TForm1::Button8Click()
 {
+    const Ui::EditPage &ui = editPage();
     const TBookRecord record = recordIn(m_editEdits);
     if (!CheckRequiredFields(record, true)) {
         warn(texts::kRequiredMissing);
@@ -382,13 +390,13 @@ void TForm1::Button8Click()
     for (QLineEdit *edit : m_editEdits)
         edit->clear();
     // The fields are empty now: a second click must not blank the record just saved.
-    m_ui->Button8->setEnabled(false);
+    ui.Button8->setEnabled(false);
 }
 
 bool TForm1::Edit13KeyPress(QChar key)
 {
     if (key == kEnter) {
-        moveFocus(m_ui->Edit14);
+        moveFocus(editPage().Edit14);
         return true;
     }
     return isPhoneChar(key);
@@ -397,7 +405,7 @@ bool TForm1::Edit13KeyPress(QChar key)
 bool TForm1::Edit15KeyPress(QChar key)
 {
     if (key == kEnter) {
-        moveFocus(m_ui->Button8);
+        moveFocus(editPage().Button8);
         return true;
     }
     return isPhoneChar(key);
@@ -407,24 +415,38 @@ bool TForm1::Edit15KeyPress(QChar key)
 
 void TForm1::fillBookList()
 {
-    m_ui->ListBox1->clear();
-    const Result<std::vector<std::string>> books = m_storage->ListBooks();
-    if (!books)
-        return;
+    Result<std::vector<std::string>> books = m_storage->ListBooks();
+    std::vector<std::string> names = books ? std::move(books).value() : std::vector<std::string>{};
+    // Listed now, shown once the page is built.
+    if (!m_options)
+        m_unbuiltBookList = std::move(names);
+    else
+        showBookList(names);
+}
+
+void TForm1::showBookList(const std::vector<std::string> &names)
+{
+    QListWidget *list = m_options->ListBox1;
+    list->clear();
     // Each entry keeps its own bytes for every operation on it; a name that is not UTF-8 is
     // shown as Windows-1251.
-    for (const std::string &name : books.value()) {
-        auto *item = new QListWidgetItem(qs(FileNameText(name)), m_ui->ListBox1);
+    for (const std::string &name : names) {
+        auto *item = new QListWidgetItem(qs(FileNameText(name)), list);
         item->setData(kEntryBytesRole, QByteArray::fromStdString(name));
     }
 }
 
 void TForm1::showBookInUse(const QString &name)
 {
-    m_ui->Label9->setText(name);
-    m_ui->Label9->setAccessibleName(texts::kBookInUseName.arg(name));
+    if (!m_options) {
+        m_unbuiltBookInUse = name;
+        return;
+    }
+    QLabel *label = m_options->Label9;
+    label->setText(name);
+    label->setAccessibleName(texts::kBookInUseName.arg(name));
     // Empty, it shows nothing and a screen reader would take a name for it from around it.
-    m_ui->Label9->setVisible(!name.isEmpty());
+    label->setVisible(!name.isEmpty());
 }
 
 bool TForm1::chooseHighlightedBook(QKeyEvent *event)
@@ -445,7 +467,7 @@ bool TForm1::chooseHighlightedBook(QKeyEvent *event)
     // The list moves its highlight, and the book it lands on is chosen as a click chooses
     // it, also where the highlight stays (the one book, Home on the first). Tab alone only
     // highlights: "Удалить" deletes the chosen book without asking.
-    QListWidget *list = m_ui->ListBox1;
+    QListWidget *list = optionsPage().ListBox1;
     static_cast<QObject *>(list)->event(event);
     if (QListWidgetItem *item = list->currentItem(); item && !item->isSelected())
         list->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
@@ -454,10 +476,11 @@ bool TForm1::chooseHighlightedBook(QKeyEvent *event)
 
 void TForm1::Label10Click()
 {
-    m_ui->ListBox1->show();
-    m_ui->Button3->show();
-    m_ui->Button4->show();
-    m_ui->Button5->show();
+    const Ui::OptionsPage &ui = optionsPage();
+    ui.ListBox1->show();
+    ui.Button3->show();
+    ui.Button4->show();
+    ui.Button5->show();
 }
 
 void TForm1::Button5Click()
@@ -467,7 +490,7 @@ void TForm1::Button5Click()
 
 void TForm1::Button2Click()
 {
-    const QString name = m_ui->Edit6->text();
+    const QString name = optionsPage().Edit6->text();
     if (name.isEmpty()) {
         warn(texts::kNoFileName);
         return;
@@ -498,7 +521,8 @@ void TForm1::Button3Click()
 {
     m_timer3->stop();
     m_timer4->stop();
-    const QList<QListWidgetItem *> chosen = m_ui->ListBox1->selectedItems();
+    const Ui::OptionsPage &ui = optionsPage();
+    const QList<QListWidgetItem *> chosen = ui.ListBox1->selectedItems();
     if (chosen.isEmpty()) {
         warn(texts::kNothingToDelete);
         return;
@@ -509,7 +533,7 @@ void TForm1::Button3Click()
     // A name not in UTF-8 is the configuration's book only if the configuration reaches it;
     // another book may read alike.
     const bool inUse =
-        entry == m_ui->Label9->text() &&
+        entry == ui.Label9->text() &&
         (IsUtf8(bytes) || (readConfig() && m_storage->ResolveBookPath(m_config.BookPath) ==
                                                m_storage->BookPathFor(bytes)));
     const Result<void> deleted = m_storage->DeleteBook(bytes);
@@ -525,13 +549,14 @@ void TForm1::Button3Click()
         showBookInUse({});
     }
     delete item;
-    m_ui->ListBox1->clearSelection();
-    m_ui->ListBox1->setCurrentRow(-1);
+    ui.ListBox1->clearSelection();
+    ui.ListBox1->setCurrentRow(-1);
 }
 
 void TForm1::Button4Click()
 {
-    const QList<QListWidgetItem *> chosen = m_ui->ListBox1->selectedItems();
+    const Ui::OptionsPage &ui = optionsPage();
+    const QList<QListWidgetItem *> chosen = ui.ListBox1->selectedItems();
     if (chosen.isEmpty()) {
         warn(texts::kNoFileToUse);
         return;
@@ -556,17 +581,18 @@ void TForm1::Button4Click()
     }
     m_config = config.value();
     showBookInUse(qs(m_config.BookName));
-    m_ui->ListBox1->hide();
-    m_ui->Button3->hide();
-    m_ui->Button4->hide();
-    m_ui->Button5->hide();
-    enableBookButtons({m_ui->Button1, m_ui->Button6, m_ui->Button7});
+    ui.ListBox1->hide();
+    ui.Button3->hide();
+    ui.Button4->hide();
+    ui.Button5->hide();
+    enableBookButtons({m_ui->Button1});
+    enableLookupButtons(true);
 }
 
 bool TForm1::Edit6KeyPress(QChar key)
 {
     if (key == kEnter) {
-        moveFocus(m_ui->Button2);
+        moveFocus(optionsPage().Button2);
         return true;
     }
     return !isForbiddenInName(key);

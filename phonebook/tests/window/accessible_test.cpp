@@ -62,6 +62,7 @@ int expectEveryControlNamed(QWidget *window)
 TEST_F(AccessibleTest, EveryReachableControlOfBothWindowsHasAName)
 {
     start();
+    form->buildPages();   // each is otherwise built when first shown
     form->Label10Click(); // the options page's list and its buttons
     EXPECT_GT(expectEveryControlNamed(form.get()), 60);
     select("RadioButton6");

@@ -60,6 +60,11 @@ protected:
     template <typename T> T *w(const char *name) const
     {
         T *widget = form->findChild<T *>(QLatin1String(name));
+        // A page is built when first needed: here, when the test first looks at it.
+        if (!widget) {
+            form->buildPages();
+            widget = form->findChild<T *>(QLatin1String(name));
+        }
         EXPECT_NE(widget, nullptr) << name;
         return widget;
     }
