@@ -49,12 +49,18 @@ e2e_holds() {
 # A private Xvfb on a free display, numbered at random: the lowest free number that -displayfd
 # alone would take is often one whose server (another test's) is still going away, and whose
 # late removal of its socket leaves the new server unreachable. A server whose display a client
-# cannot reach is replaced by a new one.
+# cannot reach is replaced by a new one. And a number is not taken again within half an hour
+# (claimed in a folder of the user's): with a hundred servers in a run, two alike at random
+# are likely, and a program was seen cut off from a server reached a moment before.
+E2E_DISPLAY_CLAIMS=${E2E_DISPLAY_CLAIMS:-/tmp/vandrel-e2e-displays-$(id -u)}
 e2e_start_display() {
   local fdfile try number
-  for try in 1 2 3 4 5 6 7 8; do
+  mkdir -p "$E2E_DISPLAY_CLAIMS" 2>/dev/null
+  find "$E2E_DISPLAY_CLAIMS" -mindepth 1 -maxdepth 1 -mmin +30 -exec rmdir {} + 2>/dev/null
+  for try in $(seq 1 20); do
     number=$((100 + RANDOM % 30000))
-    [ -e "/tmp/.X$number-lock" ] && continue
+    [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
+    mkdir "$E2E_DISPLAY_CLAIMS/$number" 2>/dev/null || continue
     fdfile=$(mktemp)
     Xvfb ":$number" -displayfd 3 -screen 0 "${E2E_SCREEN:-1280x1024x24}" -nolisten tcp \
       3>"$fdfile" 2>"$fdfile.log" &
