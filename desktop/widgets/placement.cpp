@@ -60,11 +60,14 @@ public:
         window->windowHandle()->installEventFilter(this);
         m_timer = startTimer(kLookEveryMs);
         m_age.start();
+        m_sinceChange.start();
     }
 
     bool eventFilter(QObject *, QEvent *event) override
     {
         const QEvent::Type type = event->type();
+        if (type == QEvent::Move || type == QEvent::Resize)
+            m_sinceChange.start();
         if (type == QEvent::Expose || type == QEvent::Move || type == QEvent::Resize)
             look();
         return false;
@@ -82,9 +85,9 @@ protected:
 
 private:
     static constexpr int kLookEveryMs = 20;
-    static constexpr int kWatchMs = 3000;
+    static constexpr int kWatchMs = 5000;
     static constexpr int kAnswerMs = 150; // the manager's answer to a move
-    static constexpr int kSettledMs = 500;
+    static constexpr int kSettledMs = 1000;
     static constexpr int kMoves = 4;
 
     void look()
@@ -101,7 +104,9 @@ private:
         // The first move is asked even where Qt holds the frame in place already: it may
         // believe so before the server does, and a plain move() would then send nothing.
         if (m_moves > 0 && m_window->frameGeometry().topLeft() == *m_target) {
-            if (answered && m_sinceMove.hasExpired(kSettledMs))
+            // Done once the manager has left it there a while: a busy one may still move it.
+            if (answered && m_sinceMove.hasExpired(kSettledMs) &&
+                m_sinceChange.hasExpired(kSettledMs))
                 done();
             return;
         }
@@ -124,6 +129,7 @@ private:
     std::optional<QPoint> m_target;
     QElapsedTimer m_age;
     QElapsedTimer m_sinceMove;
+    QElapsedTimer m_sinceChange;
     int m_timer = 0;
     int m_moves = 0;
     bool m_done = false;
