@@ -92,7 +92,8 @@ private:
 
     void look()
     {
-        if (m_done || !m_window || !isFramed(m_window))
+        // Until the manager has mapped the window, what Qt knows of its place is what it asked.
+        if (m_done || !m_window || !isFramed(m_window) || !m_window->windowHandle()->isExposed())
             return;
         // A window maximised meanwhile is where the window manager keeps it.
         if (m_window->windowState() &
@@ -158,8 +159,11 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show) {
+            // Watched even where Qt knows a frame already, from an earlier showing or from
+            // the manager's answer to a request before the window is mapped: the first place
+            // was asked without it.
             auto *window = static_cast<QWidget *>(watched);
-            if (!isFramed(window) && window->windowHandle())
+            if (window->windowHandle())
                 watchForFrame(window, m_where);
             deleteLater();
         }
