@@ -204,9 +204,11 @@ void placeFrameAt(QWidget *window, QPoint frameTopLeft, const std::function<void
     });
 }
 
-void centreOnScreen(QWidget *window)
+void centreOnScreen(QWidget *window, const std::function<void()> &beforeEach)
 {
-    place(window, [window] {
+    place(window, [window, beforeEach] {
+        if (beforeEach)
+            beforeEach();
         QRect frame = window->frameGeometry();
         frame.moveCenter(availableArea(window).center());
         return frame;

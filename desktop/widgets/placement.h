@@ -23,7 +23,8 @@ bool isFramed(const QWidget *window);
 
 /// Places a window's frame in the middle of its screen's available area; like placeFrameAt,
 /// once more when the frame shows up, so that the frame, not the client area, is centred.
-void centreOnScreen(QWidget *window);
+/// beforeEach runs before each placement, as for placeFrameAt.
+void centreOnScreen(QWidget *window, const std::function<void()> &beforeEach = {});
 
 /// Places a window's frame in the middle of another window's frame, within the screen, also
 /// once the frame shows up.

@@ -5,7 +5,6 @@
 #include "common/random.h"
 #include "desktop/application.h"
 #include "desktop/qtdesktop.h"
-#include "desktop/widgets/placement.h"
 
 #include <QApplication>
 
@@ -17,9 +16,6 @@ int main(int argc, char **argv)
     desktop::QtDesktop desktop;
     common::MersenneRandom random;
     matches::TForm1 window(desktop, random, common::systemClock());
-    window.show();
-    // Again once shown: a window manager's frame is known only now, and the frame is what
-    // belongs in the middle of the screen.
-    desktop::widgets::centreOnScreen(&window);
+    window.show(); // centred by its frame once the window manager has framed it
     return app.exec();
 }

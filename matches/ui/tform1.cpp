@@ -114,10 +114,13 @@ TForm1::TForm1(desktop::Desktop &desktop, common::RandomSource &random, common::
     m_form4 = new TForm4(desktop, this);
 
     m_board = centralWidget();
-    fitToScreen();
-    // Take the board's fixed size now; the window would be centred at its default size.
-    adjustSize();
-    desktop::widgets::centreOnScreen(this);
+    // Fitted now and again once the window manager's frame is known, as the room it leaves
+    // decides where the board scrolls; the window takes the board's fixed size before it is
+    // centred, or it would be centred at its default size.
+    desktop::widgets::centreOnScreen(this, [this] {
+        fitToScreen();
+        adjustSize();
+    });
 }
 
 void TForm1::nameControls()
@@ -455,24 +458,6 @@ void TForm1::AITimer()
     }
     syncMirrors();
     disarm(m_ai);
-}
-
-bool TForm1::event(QEvent *event)
-{
-    const bool handled = QMainWindow::event(event);
-    // Once the window manager has framed the window, the room the frame leaves is known: the
-    // board scrolls in no direction it fits in, and the frame is centred at its new size.
-    const QEvent::Type type = event->type();
-    if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) &&
-        !m_fittedToFrame && isVisible() && desktop::widgets::isFramed(this)) {
-        m_fittedToFrame = true;
-        const QSize before = size();
-        fitToScreen();
-        adjustSize();
-        if (size() != before)
-            desktop::widgets::centreOnScreen(this);
-    }
-    return handled;
 }
 
 void TForm1::Timer1Timer()

@@ -74,7 +74,6 @@ public:
     void setModalRunner(desktop::widgets::ModalRunner runner) { m_runModal = std::move(runner); }
 
 protected:
-    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -109,7 +108,6 @@ private:
 
     QWidget *m_board = nullptr;
     QScrollArea *m_scroll = nullptr;
-    bool m_fittedToFrame = false;
 
     std::array<QLabel *, kBoxCount> m_counters{};
     std::array<QLabel *, kFullBox + 1> m_digits{};

@@ -24,10 +24,8 @@ e2e_fail() {
 }
 
 stop_run() {
-  [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2>/dev/null
-  WM_PID=
   e2e_cleanup
-  APP_PID= XVFB_PID= WORK=
+  APP_PID= XVFB_PID= WORK= E2E_WM_PID=
 }
 trap stop_run EXIT
 
@@ -114,10 +112,7 @@ one_run() { # <scale> <wm|nowm>
   local box main confirm x y w h l r t b size
   e2e_start_display
   if [ "$2" = wm ]; then
-    openbox >/dev/null 2>&1 &
-    WM_PID=$!
-    e2e_until 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-      e2e_fail "openbox did not start"
+    e2e_start_wm
   fi
   QT_SCALE_FACTOR=$SCALE e2e_launch
 
