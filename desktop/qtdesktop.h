@@ -9,12 +9,12 @@ class QDialog;
 
 namespace desktop {
 
-/// Plays a wave file; see playWaveFile in desktop/sound.h, the one that Qt Multimedia backs.
+/// Plays a wave file; see playWaveFile in desktop/sound.h, the one that PulseAudio backs.
 using SoundPlayer = std::function<std::optional<SoundFailure>(const QString &wavPath)>;
 
 /// The real platform: modal boxes and the beep of Qt Widgets, QDesktopServices (xdg-open) for
 /// links, and sound through the player it is given, so that only a program that plays sound
-/// links Qt Multimedia. Without a player every sound fails with NoDevice.
+/// links a sound library. Without a player every sound fails with NoDevice.
 class QtDesktop final : public Desktop {
 public:
     explicit QtDesktop(SoundPlayer player = {});

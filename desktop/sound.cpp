@@ -2,33 +2,27 @@
 
 #include "desktop/wave.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
-#include <QMediaDevices>
+#include <QFileInfo>
 
+#include <pulse/error.h>
+#include <pulse/simple.h>
+#include <pulse/timeval.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace desktop {
 namespace {
-
-QAudioFormat::SampleFormat sampleFormatOf(int bits)
-{
-    switch (bits) {
-    case 8:
-        return QAudioFormat::UInt8;
-    case 16:
-        return QAudioFormat::Int16;
-    default:
-        return QAudioFormat::Int32;
-    }
-}
 
 using Reason = SoundFailure::Reason;
 
@@ -64,6 +58,95 @@ std::optional<Reason> readRegularFile(const QString &path, QByteArray &bytes)
     return failure;
 }
 
+pa_sample_format_t sampleFormatOf(int bits)
+{
+    switch (bits) {
+    case 8:
+        return PA_SAMPLE_U8;
+    case 16:
+        return PA_SAMPLE_S16LE;
+    default:
+        return PA_SAMPLE_S32LE;
+    }
+}
+
+Reason reasonOf(int paError)
+{
+    switch (paError) {
+    case PA_ERR_CONNECTIONREFUSED:
+    case PA_ERR_CONNECTIONTERMINATED:
+    case PA_ERR_INVALIDSERVER:
+    case PA_ERR_NOENTITY:
+    case PA_ERR_ACCESS:
+    case PA_ERR_AUTHKEY:
+    case PA_ERR_TIMEOUT:
+    case PA_ERR_VERSION:
+        return Reason::NoDevice;
+    case PA_ERR_INVALID:
+    case PA_ERR_NOTSUPPORTED:
+        return Reason::FormatRefused;
+    default:
+        return Reason::DeviceFailed;
+    }
+}
+
+// The server's buffer is kept short and the samples go in small pieces, so that a program
+// ending mid-sound waits for at most a fifth of a second.
+constexpr int kBufferMs = 200;
+constexpr int kPieceMs = 50;
+
+// The sounds still playing out; at exit each is cut short and its thread joined, so that no
+// thread outlives the program's statics.
+class Playbacks {
+public:
+    ~Playbacks()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_threads.clear(); // jthread asks each to stop, then joins it
+    }
+
+    void add(pa_simple *stream, QByteArray samples, size_t piece)
+    {
+        const std::lock_guard lock(m_mutex);
+        std::erase_if(m_threads, [](const Entry &e) { return e.done->load(); });
+        auto done = std::make_shared<std::atomic_bool>(false);
+        m_threads.push_back({std::jthread([=, samples = std::move(samples)](std::stop_token stop) {
+                                 playOut(stop, stream, samples, piece);
+                                 done->store(true);
+                             }),
+                             done});
+    }
+
+private:
+    static void playOut(const std::stop_token &stop, pa_simple *stream, const QByteArray &samples,
+                        size_t piece)
+    {
+        int error = 0;
+        bool failed = false;
+        for (qsizetype at = 0; at < samples.size() && !failed && !stop.stop_requested();) {
+            const size_t length = std::min(piece, size_t(samples.size() - at));
+            failed = pa_simple_write(stream, samples.constData() + at, length, &error) < 0;
+            at += qsizetype(length);
+        }
+        if (!failed && !stop.stop_requested())
+            pa_simple_drain(stream, &error);
+        pa_simple_free(stream);
+    }
+
+    struct Entry {
+        std::jthread thread;
+        std::shared_ptr<std::atomic_bool> done;
+    };
+    std::mutex m_mutex;
+    std::vector<Entry> m_threads;
+};
+
+Playbacks &playbacks()
+{
+    static Playbacks all;
+    return all;
+}
+
 } // namespace
 
 std::optional<SoundFailure> playWaveFile(const QString &wavPath)
@@ -75,30 +158,38 @@ std::optional<SoundFailure> playWaveFile(const QString &wavPath)
     if (!wave)
         return SoundFailure{Reason::NotWave};
 
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull())
-        return SoundFailure{Reason::NoDevice};
-    QAudioFormat format;
-    format.setSampleRate(wave->sampleRate);
-    format.setChannelCount(wave->channels);
-    format.setSampleFormat(sampleFormatOf(wave->bitsPerSample));
-    if (!device.isFormatSupported(format))
+    if (wave->channels > int(PA_CHANNELS_MAX))
         return SoundFailure{Reason::FormatRefused};
+    pa_sample_spec spec{};
+    spec.format = sampleFormatOf(wave->bitsPerSample);
+    spec.rate = uint32_t(wave->sampleRate);
+    spec.channels = uint8_t(wave->channels);
+    if (!pa_sample_spec_valid(&spec))
+        return SoundFailure{Reason::FormatRefused};
+    const size_t frame = pa_frame_size(&spec);
+    wave->samples.truncate(wave->samples.size() / qsizetype(frame) * qsizetype(frame));
 
-    // The sink and its buffer live until the sound has played out.
-    auto *sink = new QAudioSink(device, format, QCoreApplication::instance());
-    auto *buffer = new QBuffer(sink);
-    buffer->setData(wave->samples);
-    buffer->open(QIODevice::ReadOnly);
-    QObject::connect(sink, &QAudioSink::stateChanged, sink, [sink](QAudio::State state) {
-        if (state == QAudio::IdleState || state == QAudio::StoppedState)
-            sink->deleteLater();
-    });
-    sink->start(buffer);
-    if (sink->error() != QAudio::NoError) {
-        sink->deleteLater();
+    pa_buffer_attr buffer{};
+    buffer.maxlength = buffer.prebuf = buffer.minreq = buffer.fragsize = uint32_t(-1);
+    buffer.tlength = uint32_t(pa_usec_to_bytes(pa_usec_t(kBufferMs) * PA_USEC_PER_MSEC, &spec));
+    const size_t piece =
+        std::max(frame, pa_usec_to_bytes(pa_usec_t(kPieceMs) * PA_USEC_PER_MSEC, &spec));
+
+    const QByteArray client = QCoreApplication::applicationName().toUtf8();
+    const QByteArray name = QFileInfo(wavPath).fileName().toUtf8();
+    int error = 0;
+    pa_simple *stream =
+        pa_simple_new(nullptr, client.isEmpty() ? nullptr : client.constData(), PA_STREAM_PLAYBACK,
+                      nullptr, name.constData(), &spec, nullptr, &buffer, &error);
+    if (!stream)
+        return SoundFailure{reasonOf(error)};
+    // The first piece is written here, so that a device refusing to play is told now.
+    const size_t first = std::min(piece, size_t(wave->samples.size()));
+    if (first > 0 && pa_simple_write(stream, wave->samples.constData(), first, &error) < 0) {
+        pa_simple_free(stream);
         return SoundFailure{Reason::DeviceFailed};
     }
+    playbacks().add(stream, wave->samples.sliced(qsizetype(first)), piece);
     return std::nullopt;
 }
 

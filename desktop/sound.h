@@ -8,9 +8,10 @@
 
 namespace desktop {
 
-/// Starts playing one PCM wave file once in the background through Qt Multimedia. Only a
-/// regular file of at most kMaxSoundFileSize bytes is opened, without blocking, so a FIFO or
-/// a link to a device can neither hang nor flood the program.
+/// Starts playing one PCM wave file once in the background through PulseAudio (a thread of its
+/// own writes the samples; a program ending mid-sound cuts it short). Only a regular file of
+/// at most kMaxSoundFileSize bytes is opened, without blocking, so a FIFO or a link to a
+/// device can neither hang nor flood the program.
 std::optional<SoundFailure> playWaveFile(const QString &wavPath);
 
 inline constexpr qint64 kMaxSoundFileSize = 64 * 1024 * 1024;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The packages as a user gets them, from a dpkg-buildpackage build: lintian (pedantic) and
 # hardening-check clean, each package holding exactly its files, each executable linking only
-# what it uses, Curvina and the games installable without Qt Multimedia; then unpacked into a
+# what it uses, Curvina and the games installable without a sound library; then unpacked into a
 # temporary root (nothing is installed on this machine) where the package's own autopkgtests
 # run, each program is started through its desktop entry, and Dialmir makes a book in
 # XDG_DATA_HOME.
@@ -65,13 +65,14 @@ for exe in "$TMP"/root/usr/bin/* "$TMP"/root/usr/games/*; do
 done
 note "hardening-check: every executable hardened"
 
-# 4. Each executable links what it uses: Qt Multimedia only in Dialmir, libjpeg only where
+# 4. Each executable links what it uses: PulseAudio's client only in Dialmir, libjpeg only where
 # JPEG pictures are shown (tarvichi), no Qt in dialmir-book.
 exe() { ls "$TMP"/root/usr/{bin,games}/"$1" 2>/dev/null; }
 needs() { readelf -d "$(exe "$1")" | grep -q "NEEDED.*$2"; }
 for program in tarvichi Dialmir Gridal Tavrin Curvina; do
-  if [ "$program" = Dialmir ]; then needs "$program" Qt6Multimedia || fail "Dialmir lacks Qt Multimedia"
-  else needs "$program" Qt6Multimedia && fail "$program links Qt Multimedia"; fi
+  if [ "$program" = Dialmir ]; then needs "$program" libpulse-simple || fail "Dialmir lacks libpulse-simple"
+  else needs "$program" libpulse && fail "$program links PulseAudio's client"; fi
+  needs "$program" Qt6Multimedia && fail "$program links Qt Multimedia"
   if [ "$program" = tarvichi ]; then needs "$program" libjpeg || fail "tarvichi lacks libjpeg"
   else needs "$program" libjpeg && fail "$program links libjpeg"; fi
 done
@@ -82,7 +83,7 @@ upstream=$(dpkg-parsechangelog -l "$SOURCE/debian/changelog" -S Version | sed 's
 for game in tarvichi Gridal Tavrin; do [ -x "$TMP/root/usr/games/$game" ] || fail "$game is not in /usr/games"; done
 note "libraries as expected"
 
-# 5. What installing one program pulls in: no Qt Multimedia for Curvina and the games, no Qt at
+# 5. What installing one program pulls in: no sound library for Curvina and the games, no Qt at
 # all for dialmir-book; and apt takes Curvina with the common package alone.
 closure() { # <package file>: every package its Depends pull in, recursively
   dpkg-deb -f "$1" Depends | tr ',' '\n' | sed 's/|.*//; s/(.*//; s/ //g' | grep -v '^vandrel-common$' |
@@ -92,13 +93,13 @@ closure() { # <package file>: every package its Depends pull in, recursively
 for package in curvina tarvichi gridal tavrin; do
   closure "$(deb $package)" >"$TMP/closure"
   [ -s "$TMP/closure" ] || fail "$package: its dependencies could not be resolved"
-  grep -q '^libqt6multimedia6$' "$TMP/closure" && fail "$package pulls in Qt Multimedia"
+  grep -qE '^(libpulse0|libqt6multimedia6)$' "$TMP/closure" && fail "$package pulls in a sound library"
   dpkg-deb -f "$(deb $package)" Depends | grep -q 'vandrel-common' || fail "$package lacks vandrel-common"
 done
 closure "$(deb dialmir-book)" | grep -q '^libqt6' && fail "dialmir-book pulls in Qt"
 apt-get install --simulate --no-install-recommends "$(deb curvina)" "$(deb vandrel-common)" \
   >"$TMP/apt" 2>&1 || { cat "$TMP/apt"; fail "apt cannot install curvina with vandrel-common alone"; }
-note "Curvina and the games without Qt Multimedia, dialmir-book without Qt"
+note "Curvina and the games without a sound library, dialmir-book without Qt"
 
 # 6. The desktop entries and metainfo as installed.
 for entry in "$TMP"/root/usr/share/applications/*.desktop; do

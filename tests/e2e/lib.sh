@@ -117,6 +117,26 @@ e2e_wm_settled() {
   [ -z "$stat" ] || [[ "$stat" == Z* ]]
 }
 
+# e2e_start_pulse [runtime folder]: a PulseAudio server of the test's own, as a desktop's sound
+# service, with one null sink ("null", whose monitor "null.monitor" records what is played).
+# Its socket goes into the folder given, else into a new runtime folder of the test's own.
+e2e_start_pulse() {
+  command -v pulseaudio >/dev/null || e2e_fail "missing pulseaudio (package pulseaudio)"
+  if [ -n "${1:-}" ]; then
+    export XDG_RUNTIME_DIR=$1
+  else
+    RUNTIME=$(mktemp -d)
+    chmod 700 "$RUNTIME"
+    export XDG_RUNTIME_DIR=$RUNTIME
+  fi
+  # Without rewinds, so that its monitor records the start of a sound too.
+  pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --load="module-null-sink norewinds=1" \
+    --load=module-native-protocol-unix >"$XDG_RUNTIME_DIR/pulse.log" 2>&1 &
+  E2E_PULSE_PID=$!
+  e2e_until "$E2E_TIMEOUT" test -S "$XDG_RUNTIME_DIR/pulse/native" ||
+    e2e_fail "PulseAudio did not start: $(cat "$XDG_RUNTIME_DIR/pulse.log")"
+}
+
 # A headless Weston with its own runtime folder, for the Wayland runs. Pixman renders, so
 # that weston-screenshooter (allowed by --debug) can take screenshots.
 e2e_start_wayland() {
@@ -146,6 +166,7 @@ e2e_wayland_shot() {
 e2e_cleanup() {
   [ -n "${APP_PID:-}" ] && kill "$APP_PID" 2>/dev/null
   [ -n "${E2E_WM_PID:-}" ] && kill "$E2E_WM_PID" 2>/dev/null
+  [ -n "${E2E_PULSE_PID:-}" ] && kill "$E2E_PULSE_PID" 2>/dev/null && wait "$E2E_PULSE_PID" 2>/dev/null
   # Waited for, so that its display number is free when the next test asks for one.
   [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
   [ -n "${WESTON_PID:-}" ] && kill "$WESTON_PID" 2>/dev/null

@@ -11,14 +11,8 @@ CAPTION="Dialmir v 4.0"
 # With a sound service the start-up sound plays and the window opens with no box before it;
 # without one, the sound fails and its box, read as an alert, comes first.
 if [ "$CASE" = start ]; then
-  command -v pulseaudio >/dev/null || orca_fail "missing pulseaudio (package pulseaudio)"
   orca_start
-  pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --load=module-null-sink \
-    --load=module-native-protocol-unix >"$ORCA_HOME/log/pulse.log" 2>&1 &
-  PULSE_PID=$!
-  trap 'kill "$PULSE_PID" 2>/dev/null; orca_stop' EXIT
-  e2e_until "$E2E_TIMEOUT" test -S "$XDG_RUNTIME_DIR/pulse/native" ||
-    orca_fail "PulseAudio did not start: $(cat "$ORCA_HOME/log/pulse.log")"
+  e2e_start_pulse "$XDG_RUNTIME_DIR"
   SHOTS=$ORCA_HOME/shots
   e2e_launch
 else

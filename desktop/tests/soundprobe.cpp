@@ -1,0 +1,177 @@
+// Plays a tone through desktop::playWaveFile and tells what the sound service received.
+//   soundprobe play <bits> <channels> <rate> <ms>: records the null sink's monitor meanwhile
+//     and prints "heard <ms of sound> <Hz>", or "failed <reason>"
+//   soundprobe cut <ms>: starts the tone and ends at once; prints how long the ending took
+#include "desktop/sound.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <pulse/simple.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <numbers>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr double kToneHz = 500;
+constexpr unsigned kRecordRate = 48000;
+
+void put16(QByteArray &out, unsigned v)
+{
+    out.append(char(v & 0xff)).append(char((v >> 8) & 0xff));
+}
+void put32(QByteArray &out, unsigned v)
+{
+    put16(out, v & 0xffff);
+    put16(out, v >> 16);
+}
+
+QByteArray toneWave(int bits, int channels, int rate, int ms)
+{
+    QByteArray samples;
+    const int frames = rate * ms / 1000;
+    for (int i = 0; i < frames; ++i) {
+        const double s = 0.5 * std::sin(2 * std::numbers::pi * kToneHz * i / rate);
+        for (int c = 0; c < channels; ++c) {
+            if (bits == 8)
+                samples.append(char(std::lround(128 + 127 * s)));
+            else if (bits == 16)
+                put16(samples, unsigned(std::lround(32767 * s)));
+            else
+                put32(samples, unsigned(std::llround(2147483647.0 * s)));
+        }
+    }
+    QByteArray wave("RIFF");
+    put32(wave, unsigned(36 + samples.size()));
+    wave.append("WAVEfmt ");
+    put32(wave, 16);
+    put16(wave, 1);
+    put16(wave, unsigned(channels));
+    put32(wave, unsigned(rate));
+    put32(wave, unsigned(rate * channels * bits / 8));
+    put16(wave, unsigned(channels * bits / 8));
+    put16(wave, unsigned(bits));
+    wave.append("data");
+    put32(wave, unsigned(samples.size()));
+    return wave + samples;
+}
+
+const char *nameOf(desktop::SoundFailure::Reason reason)
+{
+    using R = desktop::SoundFailure::Reason;
+    switch (reason) {
+    case R::Missing:
+        return "Missing";
+    case R::NotRegularFile:
+        return "NotRegularFile";
+    case R::TooLarge:
+        return "TooLarge";
+    case R::CannotOpen:
+        return "CannotOpen";
+    case R::NotWave:
+        return "NotWave";
+    case R::NoDevice:
+        return "NoDevice";
+    case R::FormatRefused:
+        return "FormatRefused";
+    case R::DeviceFailed:
+        return "DeviceFailed";
+    }
+    return "?";
+}
+
+// What the null sink played in the given time, as mono 16-bit samples; ready is told once
+// the recording runs.
+std::vector<short> record(int ms, std::promise<void> &ready)
+{
+    const pa_sample_spec spec{PA_SAMPLE_S16LE, kRecordRate, 1};
+    int error = 0;
+    pa_simple *in = pa_simple_new(nullptr, "soundprobe", PA_STREAM_RECORD, "null.monitor", "probe",
+                                  &spec, nullptr, nullptr, &error);
+    if (!in) {
+        std::fprintf(stderr, "soundprobe: cannot record: %d\n", error);
+        std::exit(2);
+    }
+    // Samples reach a new recording some time after it is set up: ready only once they flow.
+    std::vector<short> heard(kRecordRate / 10);
+    pa_simple_read(in, heard.data(), heard.size() * sizeof(short), &error);
+    ready.set_value();
+    heard.resize(size_t(kRecordRate) * unsigned(ms) / 1000);
+    pa_simple_read(in, heard.data(), heard.size() * sizeof(short), &error);
+    pa_simple_free(in);
+    return heard;
+}
+
+std::chrono::steady_clock::time_point mainEnded;
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tone.wav"));
+    auto writeTone = [&](int bits, int channels, int rate, int ms) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) &&
+               file.write(toneWave(bits, channels, rate, ms)) > 0;
+    };
+
+    if (args.size() == 3 && args[1] == QLatin1String("cut")) {
+        if (!writeTone(16, 1, 44100, args[2].toInt()))
+            return 2;
+        // Runs after the player's own end of program, which is set up by the first sound.
+        std::atexit([] {
+            const auto took = std::chrono::steady_clock::now() - mainEnded;
+            std::printf(
+                "ended %lld ms after main\n",
+                (long long)std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
+        });
+        if (const auto failure = desktop::playWaveFile(path)) {
+            std::printf("failed %s\n", nameOf(failure->reason));
+            return 1;
+        }
+        std::fflush(stdout);
+        mainEnded = std::chrono::steady_clock::now();
+        return 0;
+    }
+    if (args.size() != 6 || args[1] != QLatin1String("play")) {
+        std::fprintf(stderr, "usage: soundprobe play <bits> <channels> <rate> <ms> | cut <ms>\n");
+        return 2;
+    }
+    const int ms = args[5].toInt();
+    if (!writeTone(args[2].toInt(), args[3].toInt(), args[4].toInt(), ms))
+        return 2;
+    std::vector<short> heard;
+    std::promise<void> recording;
+    std::thread recorder([&] { heard = record(ms + 1500, recording); });
+    recording.get_future().wait();
+    if (const auto failure = desktop::playWaveFile(path)) {
+        recorder.join();
+        std::printf("failed %s\n", nameOf(failure->reason));
+        return 0;
+    }
+    recorder.join();
+
+    size_t first = heard.size(), last = 0, rises = 0;
+    for (size_t i = 0; i < heard.size(); ++i) {
+        if (std::abs(heard[i]) > 2000) {
+            first = std::min(first, i);
+            last = i;
+        }
+    }
+    for (size_t i = first + 1; i <= last && i < heard.size(); ++i)
+        rises += heard[i - 1] < 0 && heard[i] >= 0;
+    const double seconds = first < last ? double(last - first) / kRecordRate : 0;
+    std::printf("heard %.0f %.0f\n", seconds * 1000, seconds > 0 ? rises / seconds : 0.0);
+    return 0;
+}
