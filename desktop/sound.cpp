@@ -160,27 +160,27 @@ std::optional<SoundFailure> playWaveFile(const QString &wavPath)
 
     if (wave->channels > int(PA_CHANNELS_MAX))
         return SoundFailure{Reason::FormatRefused};
-    pa_sample_spec spec{};
-    spec.format = sampleFormatOf(wave->bitsPerSample);
-    spec.rate = uint32_t(wave->sampleRate);
-    spec.channels = uint8_t(wave->channels);
-    if (!pa_sample_spec_valid(&spec))
+    pa_sample_spec sample{};
+    sample.format = sampleFormatOf(wave->bitsPerSample);
+    sample.rate = uint32_t(wave->sampleRate);
+    sample.channels = uint8_t(wave->channels);
+    if (!pa_sample_spec_valid(&sample))
         return SoundFailure{Reason::FormatRefused};
-    const size_t frame = pa_frame_size(&spec);
+    const size_t frame = pa_frame_size(&sample);
     wave->samples.truncate(wave->samples.size() / qsizetype(frame) * qsizetype(frame));
 
     pa_buffer_attr buffer{};
     buffer.maxlength = buffer.prebuf = buffer.minreq = buffer.fragsize = uint32_t(-1);
-    buffer.tlength = uint32_t(pa_usec_to_bytes(pa_usec_t(kBufferMs) * PA_USEC_PER_MSEC, &spec));
+    buffer.tlength = uint32_t(pa_usec_to_bytes(pa_usec_t(kBufferMs) * PA_USEC_PER_MSEC, &sample));
     const size_t piece =
-        std::max(frame, pa_usec_to_bytes(pa_usec_t(kPieceMs) * PA_USEC_PER_MSEC, &spec));
+        std::max(frame, pa_usec_to_bytes(pa_usec_t(kPieceMs) * PA_USEC_PER_MSEC, &sample));
 
     const QByteArray client = QCoreApplication::applicationName().toUtf8();
     const QByteArray name = QFileInfo(wavPath).fileName().toUtf8();
     int error = 0;
     pa_simple *stream =
         pa_simple_new(nullptr, client.isEmpty() ? nullptr : client.constData(), PA_STREAM_PLAYBACK,
-                      nullptr, name.constData(), &spec, nullptr, &buffer, &error);
+                      nullptr, name.constData(), &sample, nullptr, &buffer, &error);
     if (!stream)
         return SoundFailure{reasonOf(error)};
     // The first piece is written here, so that a device refusing to play is told now.

@@ -92,10 +92,10 @@ const char *nameOf(desktop::SoundFailure::Reason reason)
 // the recording runs.
 std::vector<short> record(int ms, std::promise<void> &ready)
 {
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, kRecordRate, 1};
+    const pa_sample_spec sample{PA_SAMPLE_S16LE, kRecordRate, 1};
     int error = 0;
     pa_simple *in = pa_simple_new(nullptr, "soundprobe", PA_STREAM_RECORD, "null.monitor", "probe",
-                                  &spec, nullptr, nullptr, &error);
+                                  &sample, nullptr, nullptr, &error);
     if (!in) {
         std::fprintf(stderr, "soundprobe: cannot record: %d\n", error);
         std::exit(2);
