@@ -11,10 +11,8 @@
 #include <pulse/timeval.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
-#include <memory>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
@@ -108,13 +106,9 @@ public:
     void add(pa_simple *stream, QByteArray samples, size_t piece)
     {
         const std::lock_guard lock(m_mutex);
-        std::erase_if(m_threads, [](const Entry &e) { return e.done->load(); });
-        auto done = std::make_shared<std::atomic_bool>(false);
-        m_threads.push_back({std::jthread([=, samples = std::move(samples)](std::stop_token stop) {
-                                 playOut(stop, stream, samples, piece);
-                                 done->store(true);
-                             }),
-                             done});
+        m_threads.emplace_back([=, samples = std::move(samples)](const std::stop_token &stop) {
+            playOut(stop, stream, samples, piece);
+        });
     }
 
 private:
@@ -133,12 +127,8 @@ private:
         pa_simple_free(stream);
     }
 
-    struct Entry {
-        std::jthread thread;
-        std::shared_ptr<std::atomic_bool> done;
-    };
     std::mutex m_mutex;
-    std::vector<Entry> m_threads;
+    std::vector<std::jthread> m_threads; // one per sound; a finished one joins at once
 };
 
 Playbacks &playbacks()

@@ -4,8 +4,9 @@
 //   soundprobe cut <ms>: starts the tone and ends at once; prints how long the ending took
 #include "desktop/sound.h"
 
+#include "artkit.h"
+
 #include <QCoreApplication>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <pulse/simple.h>
@@ -24,44 +25,27 @@ namespace {
 constexpr double kToneHz = 500;
 constexpr unsigned kRecordRate = 48000;
 
-void put16(QByteArray &out, unsigned v)
+// A tone of kToneHz at half of full scale, each channel alike.
+artkit::Bytes toneWave(int bits, int channels, int rate, int ms)
 {
-    out.append(char(v & 0xff)).append(char((v >> 8) & 0xff));
-}
-void put32(QByteArray &out, unsigned v)
-{
-    put16(out, v & 0xffff);
-    put16(out, v >> 16);
-}
-
-QByteArray toneWave(int bits, int channels, int rate, int ms)
-{
-    QByteArray samples;
-    const int frames = rate * ms / 1000;
-    for (int i = 0; i < frames; ++i) {
+    artkit::Bytes frames;
+    auto put = [&frames](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            frames.push_back(uint8_t(v >> (8 * i)));
+    };
+    const int count = rate * ms / 1000;
+    for (int i = 0; i < count; ++i) {
         const double s = 0.5 * std::sin(2 * std::numbers::pi * kToneHz * i / rate);
         for (int c = 0; c < channels; ++c) {
             if (bits == 8)
-                samples.append(char(std::lround(128 + 127 * s)));
+                put(uint32_t(std::lround(128 + 127 * s)), 1);
             else if (bits == 16)
-                put16(samples, unsigned(std::lround(32767 * s)));
+                put(uint32_t(std::lround(32767 * s)), 2);
             else
-                put32(samples, unsigned(std::llround(2147483647.0 * s)));
+                put(uint32_t(std::llround(2147483647.0 * s)), 4);
         }
     }
-    QByteArray wave("RIFF");
-    put32(wave, unsigned(36 + samples.size()));
-    wave.append("WAVEfmt ");
-    put32(wave, 16);
-    put16(wave, 1);
-    put16(wave, unsigned(channels));
-    put32(wave, unsigned(rate));
-    put32(wave, unsigned(rate * channels * bits / 8));
-    put16(wave, unsigned(channels * bits / 8));
-    put16(wave, unsigned(bits));
-    wave.append("data");
-    put32(wave, unsigned(samples.size()));
-    return wave + samples;
+    return artkit::wav(frames, rate, channels, bits);
 }
 
 const char *nameOf(desktop::SoundFailure::Reason reason)
@@ -121,14 +105,11 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("tone.wav"));
     auto writeTone = [&](int bits, int channels, int rate, int ms) {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) &&
-               file.write(toneWave(bits, channels, rate, ms)) > 0;
+        artkit::save(path.toStdString(), toneWave(bits, channels, rate, ms));
     };
 
     if (args.size() == 3 && args[1] == QLatin1String("cut")) {
-        if (!writeTone(16, 1, 44100, args[2].toInt()))
-            return 2;
+        writeTone(16, 1, 44100, args[2].toInt());
         // Runs after the player's own end of program, which is set up by the first sound.
         std::atexit([] {
             const auto took = std::chrono::steady_clock::now() - mainEnded;
@@ -149,8 +130,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const int ms = args[5].toInt();
-    if (!writeTone(args[2].toInt(), args[3].toInt(), args[4].toInt(), ms))
-        return 2;
+    writeTone(args[2].toInt(), args[3].toInt(), args[4].toInt(), ms);
     std::vector<short> heard;
     std::promise<void> recording;
     std::thread recorder([&] { heard = record(ms + 1500, recording); });

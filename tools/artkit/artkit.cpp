@@ -336,24 +336,33 @@ Bytes ico(const std::vector<Canvas> &images)
     return out;
 }
 
-Bytes wav(const std::vector<int16_t> &samples, int sampleRate)
+Bytes wav(const Bytes &frames, int sampleRate, int channels, int bits)
 {
-    const uint32_t dataSize = uint32_t(samples.size() * 2);
+    const uint32_t dataSize = uint32_t(frames.size());
+    const int frameSize = channels * bits / 8;
     Bytes out{'R', 'I', 'F', 'F'};
     put32(out, 36 + dataSize);
     out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
     put32(out, 16);
     put16(out, 1); // PCM
-    put16(out, 1); // mono
+    put16(out, uint16_t(channels));
     put32(out, uint32_t(sampleRate));
-    put32(out, uint32_t(sampleRate * 2));
-    put16(out, 2);
-    put16(out, 16);
+    put32(out, uint32_t(sampleRate * frameSize));
+    put16(out, uint16_t(frameSize));
+    put16(out, uint16_t(bits));
     out.insert(out.end(), {'d', 'a', 't', 'a'});
     put32(out, dataSize);
-    for (int16_t s : samples)
-        put16(out, uint16_t(s));
+    out.insert(out.end(), frames.begin(), frames.end());
     return out;
+}
+
+Bytes wav(const std::vector<int16_t> &samples, int sampleRate)
+{
+    Bytes frames;
+    frames.reserve(samples.size() * 2);
+    for (int16_t s : samples)
+        put16(frames, uint16_t(s));
+    return wav(frames, sampleRate, 1, 16);
 }
 
 void save(const std::string &path, const Bytes &bytes)

@@ -83,6 +83,8 @@ Bytes ico(const std::vector<Canvas> &images);
 /// A PNG file: 8-bit RGB, or RGBA when alpha holds one value per pixel (row by row).
 /// Through libpng with fixed settings and no time stamp: the same pixels give the same bytes.
 Bytes png(const Canvas &canvas, const std::vector<uint8_t> &alpha = {});
+/// A PCM wave file of the given frames (little-endian samples, channels interleaved).
+Bytes wav(const Bytes &frames, int sampleRate, int channels, int bits);
 /// A 16-bit mono PCM wave file.
 Bytes wav(const std::vector<int16_t> &samples, int sampleRate);
 
