@@ -14,18 +14,16 @@ OUT=$(dirname "$CHANGES")
 fail() { echo "package: $*" >&2; exit 1; }
 note() { echo "package: $*"; }
 TMP=$(mktemp -d)
+# The e2e library's display and waits: each on its condition, with a time-out.
+XWIN=$SOURCE/tests/e2e/xwin
+source "$SOURCE/tests/e2e/lib.sh"
 XVFB_PID=
 APP_PID=
 cleanup() {
-  [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  e2e_cleanup
   rm -rf "$TMP"
 }
 trap cleanup EXIT
-
-# The e2e library's waits: each on its condition, with a time-out.
-XWIN=$SOURCE/tests/e2e/xwin
-source "$SOURCE/tests/e2e/lib.sh"
 within() { e2e_until "$@"; }
 
 # The packages, without the debug symbols (-dbgsym), which hold only build-id files.
@@ -136,11 +134,8 @@ for test in book-round-trip start-programs; do
 done
 
 # 9. Each program from an empty folder, through its entry's Exec line, with a screenshot.
-fdfile=$TMP/displayfd
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" 2>/dev/null &
-XVFB_PID=$!
-within 30 test -s "$fdfile" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$fdfile")" XDG_DATA_HOME=$TMP/xdg HOME=$TMP/home
+e2e_start_display
+export XDG_DATA_HOME=$TMP/xdg HOME=$TMP/home
 mkdir -p "$SHOTS" "$HOME"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
@@ -153,9 +148,9 @@ start() { # <program>: from an empty folder, through the launcher as the entry's
   APP_PID=$!
 }
 stop() { # <program>: a session's SIGTERM must end it with status 0
-  kill -TERM "$APP_PID"
+  e2e_kill "$APP_PID"
   local status
-  within 30 eval '! kill -0 "$APP_PID" 2>/dev/null'
+  within 30 e2e_not e2e_running
   wait "$APP_PID"; status=$?
   APP_PID=
   [ "$status" -eq 0 ] || { cat "$TMP/$1.log"; fail "$1 ended with status $status"; }

@@ -51,7 +51,9 @@ e2e_holds() {
 # late removal of its socket leaves the new server unreachable. A server whose display a client
 # cannot reach is replaced by a new one. And a number is not taken again within half an hour
 # (claimed in a folder of the user's): with a hundred servers in a run, two alike at random
-# are likely, and a program was seen cut off from a server reached a moment before.
+# are likely. Without -noreset the server resets when its last client leaves, and drops a
+# client that connects just then: a program started right after a wait's last look at the
+# screen found no display (22 of 300 back-to-back connections failed so, none with -noreset).
 E2E_DISPLAY_CLAIMS=${E2E_DISPLAY_CLAIMS:-/tmp/vandrel-e2e-displays-$(id -u)}
 e2e_start_display() {
   local fdfile try number
@@ -62,7 +64,7 @@ e2e_start_display() {
     [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
     mkdir "$E2E_DISPLAY_CLAIMS/$number" 2>/dev/null || continue
     fdfile=$(mktemp)
-    Xvfb ":$number" -displayfd 3 -screen 0 "${E2E_SCREEN:-1280x1024x24}" -nolisten tcp \
+    Xvfb ":$number" -displayfd 3 -screen 0 "${E2E_SCREEN:-1280x1024x24}" -nolisten tcp -noreset \
       3>"$fdfile" 2>"$fdfile.log" &
     XVFB_PID=$!
     # Ready once it writes its number; gone at once when the number was taken after all.
@@ -76,19 +78,14 @@ e2e_start_display() {
       echo "e2e: display $DISPLAY cannot be reached (try $try); Xvfb said:" >&2
       cat "$fdfile.log" >&2
     fi
-    kill "$XVFB_PID" 2>/dev/null
+    e2e_kill "$XVFB_PID"
     wait "$XVFB_PID" 2>/dev/null
     rm -f "$fdfile" "$fdfile.log"
   done
   unset DISPLAY
   e2e_fail "no Xvfb display could be reached"
 }
-e2e_display_settled() {
-  local stat
-  [ -s "$1" ] && return 0
-  stat=$(ps -o stat= -p "$XVFB_PID" 2>/dev/null) || return 0
-  [ -z "$stat" ] || [[ "$stat" == Z* ]]
-}
+e2e_display_settled() { [ -s "$1" ] || ! e2e_alive "$XVFB_PID"; }
 
 # A window manager (openbox) on the display, up once it names itself on the root window.
 # Started again should it end before it is up (on a loaded machine it once did, unseen).
@@ -102,20 +99,14 @@ e2e_start_wm() {
     e2e_wm_up && return 0
     echo "e2e: the window manager did not start (try $try)" >&2
     [ -n "${E2E_WM_LOG:-}" ] && cat "$E2E_WM_LOG" >&2
-    kill "$E2E_WM_PID" 2>/dev/null
+    e2e_kill "$E2E_WM_PID"
     wait "$E2E_WM_PID" 2>/dev/null
   done
   E2E_WM_PID=
   e2e_fail "the window manager did not start"
 }
 e2e_wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-# Up, or ended (a process that has ended but is not yet waited for still answers kill -0).
-e2e_wm_settled() {
-  local stat
-  e2e_wm_up && return 0
-  stat=$(ps -o stat= -p "$E2E_WM_PID" 2>/dev/null) || return 0
-  [ -z "$stat" ] || [[ "$stat" == Z* ]]
-}
+e2e_wm_settled() { e2e_wm_up || ! e2e_alive "$E2E_WM_PID"; }
 
 # e2e_start_pulse [runtime folder]: a PulseAudio server of the test's own, as a desktop's sound
 # service, with one null sink ("null", whose monitor "null.monitor" records what is played).
@@ -163,13 +154,31 @@ e2e_wayland_shot() {
   echo "e2e: $1: $colours colours in $file"
 }
 
+# e2e_child <pid>: whether the process is still a child of this shell, running or ended but
+# not yet waited for. The shell waits for an ended child by itself, and its number is then
+# free: in a full test run numbers came round again every 16 s, so a kill of a number kept
+# from earlier may hit another test's process (its X server, say). Sets E2E_CHILD_STAT to the
+# process's state as ps shows it.
+e2e_child() {
+  local parent
+  read -r E2E_CHILD_STAT parent < <(ps -o stat=,ppid= -p "${1:-none}" 2>/dev/null) || return 1
+  [ "$parent" = "$$" ] || [ "$parent" = "$BASHPID" ]
+}
+
+# e2e_kill <pid...>: a SIGTERM to each that is still a child of this shell.
+e2e_kill() {
+  local pid
+  for pid; do
+    e2e_child "$pid" && kill "$pid" 2>/dev/null
+  done
+  return 0
+}
+
 e2e_cleanup() {
-  [ -n "${APP_PID:-}" ] && kill "$APP_PID" 2>/dev/null
-  [ -n "${E2E_WM_PID:-}" ] && kill "$E2E_WM_PID" 2>/dev/null
-  [ -n "${E2E_PULSE_PID:-}" ] && kill "$E2E_PULSE_PID" 2>/dev/null && wait "$E2E_PULSE_PID" 2>/dev/null
+  e2e_kill "${APP_PID:-}" "${E2E_WM_PID:-}" "${E2E_PULSE_PID:-}" "${XVFB_PID:-}" "${WESTON_PID:-}"
   # Waited for, so that its display number is free when the next test asks for one.
-  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
-  [ -n "${WESTON_PID:-}" ] && kill "$WESTON_PID" 2>/dev/null
+  [ -n "${E2E_PULSE_PID:-}" ] && wait "$E2E_PULSE_PID" 2>/dev/null
+  [ -n "${XVFB_PID:-}" ] && wait "$XVFB_PID" 2>/dev/null
   [ -n "${WORK:-}" ] && rm -rf "$WORK"
   [ -n "${RUNTIME:-}" ] && rm -rf "$RUNTIME"
 }
@@ -234,13 +243,11 @@ e2e_shot() {
   echo "e2e: $2: $colours colours in $file"
 }
 
-# e2e_running: whether the program still runs. kill -0 alone would also find it once it has
-# ended, until it is waited for.
-e2e_running() {
-  local stat
-  stat=$(ps -o stat= -p "$APP_PID" 2>/dev/null) || return 1
-  [ -n "$stat" ] && [[ "$stat" != Z* ]]
-}
+# e2e_running: whether the program still runs.
+e2e_running() { e2e_alive "$APP_PID"; }
+# e2e_alive <pid>: a child of this shell that has not ended. kill -0 alone would also find it
+# once it has ended, until it is waited for, and then another process given its number.
+e2e_alive() { e2e_child "$1" && [[ "$E2E_CHILD_STAT" != Z* ]]; }
 
 # e2e_expect_exit [seconds]: the program must end by itself with status 0.
 e2e_expect_exit() {

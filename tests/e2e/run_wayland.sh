@@ -23,7 +23,7 @@ grep -qF "set_app_id(\"org.vandrel.$NAME\")" "$log" || e2e_fail "app id is not o
 e2e_holds 1 e2e_running || e2e_fail "the program ended by itself"
 mkdir -p "$SHOTS"
 e2e_wayland_shot "$NAME-wayland"
-kill -TERM "$APP_PID"
+e2e_kill "$APP_PID"
 e2e_expect_exit
 # Requests are logged with "->"; an error event or a broken connection comes without.
 if grep -iE 'protocol error|wl_display@1\.error|connection broke' "$log" | grep -qv -- '-> '; then

@@ -129,7 +129,7 @@ wait_spoken() {
       echo "$hit"
       return 0
     }
-    if [ -n "${ORCA_PID:-}" ] && ! kill -0 "$ORCA_PID" 2>/dev/null; then
+    if [ -n "${ORCA_PID:-}" ] && ! e2e_alive "$ORCA_PID"; then
       orca_fail "Orca ended while waiting for \"$pattern\""
     fi
     sleep 0.1
@@ -175,17 +175,15 @@ orca_keys() { xdotool key --delay 150 "$@"; }
 orca_stop() {
   local pid
   e2e_cleanup
+  e2e_kill ${ORCA_PID:-} ${ORCA_SPEECHD_PID:-} ${ORCA_ATSPI_PID:-} ${ORCA_DBUS_PID:-} ${E2E_WM_PID:-}
   for pid in ${ORCA_PID:-} ${ORCA_SPEECHD_PID:-} ${ORCA_ATSPI_PID:-} ${ORCA_DBUS_PID:-} ${E2E_WM_PID:-}; do
-    kill "$pid" 2>/dev/null
-  done
-  for pid in ${ORCA_PID:-} ${ORCA_SPEECHD_PID:-} ${ORCA_ATSPI_PID:-} ${ORCA_DBUS_PID:-} ${E2E_WM_PID:-}; do
-    _orca_wait_for 5 _orca_gone "$pid" || kill -9 "$pid" 2>/dev/null
+    _orca_wait_for 5 _orca_gone "$pid" || { e2e_child "$pid" && kill -9 "$pid" 2>/dev/null; }
   done
   [ -n "${ORCA_HOME:-}" ] && [ -z "${ORCA_KEEP:-}" ] && rm -rf "$ORCA_HOME"
   return 0
 }
 
-_orca_gone() { ! kill -0 "$1" 2>/dev/null; }
+_orca_gone() { ! e2e_alive "$1"; }
 
 # orca_window <caption> [seconds]: prints the id of the visible window with that caption.
 # Under the window manager the windows are not children of the root, where e2e_window looks.

@@ -32,7 +32,7 @@ measure() {
   n0=$(nanos "$APP_PID") s0=$(switches "$APP_PID") t0=$(date +%s.%N)
   sleep "$SECONDS_IDLE"
   n1=$(nanos "$APP_PID") s1=$(switches "$APP_PID") t1=$(date +%s.%N)
-  kill -0 "$APP_PID" 2>/dev/null || e2e_fail "tarvichi ended during the measurement"
+  e2e_running || e2e_fail "tarvichi ended during the measurement"
   awk -v state="$1" -v n="$((n1 - n0))" -v s="$((s1 - s0))" -v t0="$t0" -v t1="$t1" \
     -v rss="$(rss_kb "$APP_PID")" 'BEGIN {
       span = t1 - t0
@@ -51,7 +51,7 @@ for run in $(seq "$RUNS"); do
   "$XWIN" find "bare window" 20 >/dev/null || e2e_fail "the bare window did not appear"
   sleep 2 # part of the measure, as for tarvichi below
   echo "bare rss $(rss_kb "$bare_pid")" | tee -a "$RESULTS"
-  kill "$bare_pid"; wait "$bare_pid" 2>/dev/null
+  e2e_kill "$bare_pid"; wait "$bare_pid" 2>/dev/null
 
   e2e_launch
   id=$(e2e_window "$CAPTION") || exit 1

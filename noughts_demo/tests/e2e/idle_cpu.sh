@@ -24,12 +24,12 @@ for run in $(seq "$RUNS"); do
   before=$(cpu_ticks "$APP_PID")
   sleep "$SECONDS_IDLE"
   after=$(cpu_ticks "$APP_PID")
-  kill -0 "$APP_PID" 2>/dev/null || e2e_fail "Tavrin ended during the measurement"
+  e2e_running || e2e_fail "Tavrin ended during the measurement"
   share=$(awk -v d=$((after - before)) -v t="$TICKS" -v s="$SECONDS_IDLE" \
     'BEGIN { printf "%.2f", 100 * d / t / s }')
   echo "run $run: $share% of one core over ${SECONDS_IDLE} s ($((after - before)) ticks of 1/$TICKS s)"
   shares+=("$share")
-  kill "$APP_PID"
+  e2e_kill "$APP_PID"
   wait "$APP_PID" 2>/dev/null
   APP_PID=
   rm -rf "$WORK"

@@ -45,7 +45,7 @@ start=$(date +%s.%N)
 sleep "$SECONDS_IDLE"
 after=$(ticks) after_ns=$(nanos)
 end=$(date +%s.%N)
-kill -0 "$APP_PID" || { cat "$WORK/app.log"; e2e_fail "Dialmir ended during the measurement"; }
+e2e_running || { cat "$WORK/app.log"; e2e_fail "Dialmir ended during the measurement"; }
 python3 -c "
 span = $end - $start
 print(f'idle CPU over {span:.1f} s: {100 * ($after - $before) / $hz / span:.2f}% of one core '
