@@ -34,6 +34,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Without -noreset the server resets each time a program leaves it, and the next start waits
+# for the reset (20 ms and more, longest after Dialmir): the figures counted it on both sides.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$TMP/display" 2>/dev/null &
 XVFB=$!
 for _ in $(seq 100); do [ -s "$TMP/display" ] && break; sleep 0.1; done
