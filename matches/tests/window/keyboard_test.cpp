@@ -23,6 +23,16 @@ void typeChar(QWidget *field, const QString &ch)
     QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, ch, {});
 }
 
+// The window shown and active, with a new game begun («Новая») in these settings.
+void beginActiveGame(Board &b, bool twoPeople, bool opponentFirst)
+{
+    b.form.show();
+    QApplication::setActiveWindow(&b.form);
+    b.setSettings(twoPeople, opponentFirst);
+    b.form.N4Click();
+    b.settle();
+}
+
 TEST(DialogKeys, ReturnPressesOkInEveryDialog)
 {
     Board b;
@@ -78,11 +88,7 @@ TEST(MoveFocus, AfterPlayerOnesMoveTheFocusGoesToABoxFieldNotToAName)
     };
     for (const Case c : {Case{false, "SX"}, Case{true, "SX2"}}) {
         Board b;
-        b.form.show();
-        QApplication::setActiveWindow(&b.form);
-        b.setSettings(c.twoPeople, false);
-        b.form.N4Click();
-        b.settle();
+        beginActiveGame(b, c.twoPeople, false);
         b.edit("SX")->setText("1");
         b.edit("Ko")->setText("1");
         pressByKeyboard(b.button("Hod"));
@@ -275,11 +281,7 @@ TEST(FocusTraps, NewGameAndTheSettingsLeaveTheOpenersDigitSelected)
 TEST(MoveFocus, AfterPlayerTwosMoveTheFocusGoesToPlayerOnesBoxField)
 {
     Board b;
-    b.form.show();
-    QApplication::setActiveWindow(&b.form);
-    b.setSettings(true, true);
-    b.form.N4Click();
-    b.settle();
+    beginActiveGame(b, true, true);
     b.edit("SX2")->setText("2");
     b.edit("Ko2")->setText("1");
     pressByKeyboard(b.button("Hod2"));
@@ -294,11 +296,7 @@ TEST(MoveFocus, AfterPlayerTwosMoveTheFocusGoesToPlayerOnesBoxField)
 TEST(MoveFocus, TheLastMoveAndAbandoningLeaveNoNameSelected)
 {
     Board b;
-    b.form.show();
-    QApplication::setActiveWindow(&b.form);
-    b.setSettings(false, false);
-    b.form.N4Click();
-    b.settle();
+    beginActiveGame(b, false, false);
     b.button("Hod")->setFocus(Qt::TabFocusReason);
     b.form.N9Click(); // "Закончить" while the focus is on "Ходить"
     EXPECT_EQ(QApplication::focusWidget(), b.edit("SX"));
@@ -333,11 +331,7 @@ TEST(TabOrder, GoesPanelByPanelEachDownToItsMoveButton)
     };
     for (const auto &c : cases) {
         Board game;
-        game.form.show();
-        QApplication::setActiveWindow(&game.form);
-        game.setSettings(c.twoPeople, false);
-        game.form.N4Click();
-        game.settle();
+        beginActiveGame(game, c.twoPeople, false);
         ASSERT_TRUE(game.button("Hod")->isEnabled());
         game.edit("Player1")->setFocus(Qt::TabFocusReason);
         std::vector<std::string> walked = {"Player1"};
