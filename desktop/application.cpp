@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <fontconfig/fontconfig.h>
+
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -60,6 +62,13 @@ void closeWindowsOnTerminate(QApplication &app)
 bool terminationRequested()
 {
     return g_terminationRequested;
+}
+
+std::jthread readFontConfigurationAhead()
+{
+    // fontconfig loads its configuration once and thread-safely, for whichever thread asks
+    // first; Qt, asking later, finds it loaded.
+    return std::jthread([] { FcInit(); });
 }
 
 bool setUpApplication(QApplication &app, const QString &className, const QString &desktopFileName)

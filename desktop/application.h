@@ -2,9 +2,17 @@
 
 #include <QString>
 
+#include <thread>
+
 class QApplication;
 
 namespace desktop {
+
+/// fontconfig's configuration read on a thread of its own, started before the QApplication is
+/// made: Qt reads it, in the window's thread, when the first font is asked for, and it takes
+/// about as long as Qt's own start, which it thus overlaps. The thread joins when the returned
+/// object goes.
+[[nodiscard]] std::jthread readFontConfigurationAhead();
 
 /// What every program does first: names itself to the desktop and speaks Russian in the parts
 /// Qt draws itself.

@@ -10,6 +10,7 @@
 
 int main(int argc, char **argv)
 {
+    const std::jthread fonts = desktop::readFontConfigurationAhead();
     QApplication app(argc, argv);
     desktop::setUpApplication(app, matches::kClassName, matches::kDesktopId);
     matches::applyApplicationInfo(app);

@@ -15,6 +15,7 @@
 
 int main(int argc, char **argv)
 {
+    const std::jthread fonts = desktop::readFontConfigurationAhead();
     QApplication app(argc, argv);
     // The window class and the desktop entry's name; box titles come from texts.h.
     desktop::setUpApplication(app, QStringLiteral("Gridal"), QStringLiteral("org.vandrel.Gridal"));

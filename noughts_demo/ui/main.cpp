@@ -12,6 +12,7 @@
 
 int main(int argc, char **argv)
 {
+    const std::jthread fonts = desktop::readFontConfigurationAhead();
     QApplication app(argc, argv);
     // A version-free class name for the desktop entry; box titles come from texts.h.
     desktop::setUpApplication(app, QStringLiteral("Tavrin"), QStringLiteral("org.vandrel.Tavrin"));

@@ -9,6 +9,7 @@
 
 int main(int argc, char **argv)
 {
+    const std::jthread fonts = desktop::readFontConfigurationAhead();
     QApplication app(argc, argv);
     desktop::setUpApplication(app, QStringLiteral("Dialmir"),
                               QStringLiteral("org.vandrel.Dialmir"));

@@ -9,6 +9,7 @@
 
 int main(int argc, char **argv)
 {
+    const std::jthread fonts = desktop::readFontConfigurationAhead();
     QApplication app(argc, argv);
     // The locale stays the user's: the coefficients and the numbers written follow its
     // decimal separator.
