@@ -1,3 +1,4 @@
+#include "ui/fitcache.h"
 #include "ui/maximise.h"
 #include "ui/tform1.h"
 
@@ -6,6 +7,7 @@
 #include "desktop/sound.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 
 int main(int argc, char **argv)
 {
@@ -13,6 +15,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     desktop::setUpApplication(app, QStringLiteral("Dialmir"),
                               QStringLiteral("org.vandrel.Dialmir"));
+    phonebook::keepFitsIn(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                          QStringLiteral("/caption-fits.json"));
     desktop::QtDesktop desktop(desktop::playWaveFile);
     // The program ends when the main window closes, and only then: not when a box shown
     // before it, or the confirmation, is the last window to close.

@@ -6,6 +6,7 @@
 #include "desktop/widgets/linklabel.h"
 #include "desktop/widgets/placement.h"
 #include "desktop/widgets/timers.h"
+#include "ui/fitcache.h"
 #include "ui/fonts.h"
 #include "ui/keys.h"
 #include "ui/maximise.h"
@@ -30,7 +31,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
-#include <QHash>
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
@@ -288,10 +288,11 @@ void TForm1::preparePage(QGroupBox *page)
                                "#GroupBox3::title { background-color: %1; }")
                     .arg(palette().color(QPalette::ToolTipBase).name());
     }
-    // Found from the fonts' metrics on the first window; every later one is made alike.
-    static QHash<QString, QString> fittedRules;
-    auto fitted = fittedRules.constFind(page->objectName());
-    if (fitted == fittedRules.constEnd()) {
+    // Found from the fonts' metrics once; every later window, and every later start while
+    // nothing they depend on changed, takes them as found.
+    const QByteArray digest = fitDigest(page);
+    std::optional<QString> fitted = fitCache().rules(page->objectName(), digest);
+    if (!fitted) {
         QString rules;
         if (page == m_pages[kHelpItem])
             rules = fittedMemoRule(
@@ -307,7 +308,8 @@ void TForm1::preparePage(QGroupBox *page)
         else if (page == m_pages[kEditItem])
             groups = {{m_edit->Button7, m_edit->Button9, m_edit->Button10}};
         rules += fittedCaptionRules(page->findChildren<QWidget *>(), groups);
-        fitted = fittedRules.insert(page->objectName(), rules);
+        fitCache().store(page->objectName(), digest, rules);
+        fitted = rules;
     }
     // The page's own sheet, nearer its controls than the window's, which it thus overrides.
     sheet += *fitted;
