@@ -49,6 +49,10 @@ public:
     /// Starts playing one wave file once in the background, or says why it cannot.
     virtual std::optional<SoundFailure> playSound(const QString &wavPath) = 0;
 
+    /// Lets the platform open the wave file that a playSound soon after will play, while the
+    /// program does other work. Whether or not it does, playSound answers alike.
+    virtual void openSoundAhead(const QString &wavPath) { (void)wavPath; }
+
     /// Decodes a JPEG file (a path or a ":/" resource) with libjpeg. On failure returns a
     /// null image and, when asked, the decoder's reason. Defined in the library desktop_jpeg,
     /// so that only programs that show JPEG pictures link libjpeg.

@@ -125,7 +125,10 @@ std::unique_ptr<QDialog> makeMessageBox(QWidget *parent, BoxKind kind, const QSt
     return box;
 }
 
-QtDesktop::QtDesktop(SoundPlayer player) : m_player(std::move(player)) {}
+QtDesktop::QtDesktop(SoundPlayer player, SoundOpener opener)
+    : m_player(std::move(player)), m_opener(std::move(opener))
+{
+}
 
 void QtDesktop::showMessage(QWidget *parent, BoxKind kind, const QString &title,
                             const QString &text)
@@ -160,6 +163,12 @@ std::optional<SoundFailure> QtDesktop::playSound(const QString &wavPath)
     if (!m_player)
         return SoundFailure{SoundFailure::Reason::NoDevice};
     return m_player(wavPath);
+}
+
+void QtDesktop::openSoundAhead(const QString &wavPath)
+{
+    if (m_opener)
+        m_opener(wavPath);
 }
 
 } // namespace desktop

@@ -13,10 +13,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <variant>
 #include <vector>
 
 namespace desktop {
@@ -137,9 +140,15 @@ Playbacks &playbacks()
     return all;
 }
 
-} // namespace
+// A stream opened for a file's samples, none of them written yet, so that nothing sounds.
+struct OpenStream {
+    std::unique_ptr<pa_simple, decltype(&pa_simple_free)> stream{nullptr, &pa_simple_free};
+    QByteArray samples;
+    size_t piece = 0;
+};
+using Opened = std::variant<SoundFailure, OpenStream>;
 
-std::optional<SoundFailure> playWaveFile(const QString &wavPath)
+Opened openWave(const QString &wavPath, const QByteArray &client)
 {
     QByteArray bytes;
     if (const std::optional<Reason> failure = readRegularFile(wavPath, bytes))
@@ -162,24 +171,93 @@ std::optional<SoundFailure> playWaveFile(const QString &wavPath)
     pa_buffer_attr buffer{};
     buffer.maxlength = buffer.prebuf = buffer.minreq = buffer.fragsize = uint32_t(-1);
     buffer.tlength = uint32_t(pa_usec_to_bytes(pa_usec_t(kBufferMs) * PA_USEC_PER_MSEC, &sample));
-    const size_t piece =
-        std::max(frame, pa_usec_to_bytes(pa_usec_t(kPieceMs) * PA_USEC_PER_MSEC, &sample));
-
-    const QByteArray client = QCoreApplication::applicationName().toUtf8();
+    OpenStream open;
+    open.piece = std::max(frame, pa_usec_to_bytes(pa_usec_t(kPieceMs) * PA_USEC_PER_MSEC, &sample));
     const QByteArray name = QFileInfo(wavPath).fileName().toUtf8();
     int error = 0;
-    pa_simple *stream =
-        pa_simple_new(nullptr, client.isEmpty() ? nullptr : client.constData(), PA_STREAM_PLAYBACK,
-                      nullptr, name.constData(), &sample, nullptr, &buffer, &error);
-    if (!stream)
+    open.stream.reset(pa_simple_new(nullptr, client.isEmpty() ? nullptr : client.constData(),
+                                    PA_STREAM_PLAYBACK, nullptr, name.constData(), &sample, nullptr,
+                                    &buffer, &error));
+    if (!open.stream)
         return SoundFailure{reasonOf(error)};
-    // The first piece is written here, so that a device refusing to play is told now.
-    const size_t first = std::min(piece, size_t(wave->samples.size()));
-    if (first > 0 && pa_simple_write(stream, wave->samples.constData(), first, &error) < 0) {
-        pa_simple_free(stream);
-        return SoundFailure{Reason::DeviceFailed};
+    open.samples = std::move(wave->samples);
+    return open;
+}
+
+// The one file opened ahead, until played or replaced; at exit its stream is closed unplayed.
+class Ahead {
+public:
+    ~Ahead() { discard(); }
+
+    void open(const QString &wavPath)
+    {
+        const QByteArray client = QCoreApplication::applicationName().toUtf8();
+        std::future<Opened> opening =
+            std::async(std::launch::async, [wavPath, client] { return openWave(wavPath, client); });
+        discard(); // one opened before and never played
+        const std::lock_guard lock(m_mutex);
+        m_path = wavPath;
+        m_opening = std::move(opening);
     }
-    playbacks().add(stream, wave->samples.sliced(qsizetype(first)), piece);
+
+    // What was opened ahead for the path, once it is; nothing if none was.
+    std::optional<Opened> take(const QString &wavPath)
+    {
+        std::future<Opened> opening;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!m_opening.valid() || m_path != wavPath)
+                return std::nullopt;
+            opening = std::move(m_opening);
+        }
+        return opening.get();
+    }
+
+private:
+    void discard()
+    {
+        std::future<Opened> opening;
+        {
+            const std::lock_guard lock(m_mutex);
+            opening = std::move(m_opening);
+        }
+        if (opening.valid())
+            opening.get(); // its stream, if any, closes unwritten
+    }
+
+    std::mutex m_mutex;
+    QString m_path;
+    std::future<Opened> m_opening;
+};
+
+Ahead &ahead()
+{
+    static Ahead opened;
+    return opened;
+}
+
+} // namespace
+
+void openWaveFileAhead(const QString &wavPath)
+{
+    ahead().open(wavPath);
+}
+
+std::optional<SoundFailure> playWaveFile(const QString &wavPath)
+{
+    std::optional<Opened> opened = ahead().take(wavPath);
+    if (!opened)
+        opened = openWave(wavPath, QCoreApplication::applicationName().toUtf8());
+    if (const auto *failure = std::get_if<SoundFailure>(&*opened))
+        return *failure;
+    OpenStream &open = std::get<OpenStream>(*opened);
+    // The first piece is written here, so that a device refusing to play is told now.
+    int error = 0;
+    const size_t first = std::min(open.piece, size_t(open.samples.size()));
+    if (first > 0 &&
+        pa_simple_write(open.stream.get(), open.samples.constData(), first, &error) < 0)
+        return SoundFailure{Reason::DeviceFailed};
+    playbacks().add(open.stream.release(), open.samples.sliced(qsizetype(first)), open.piece);
     return std::nullopt;
 }
 

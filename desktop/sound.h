@@ -14,6 +14,12 @@ namespace desktop {
 /// device can neither hang nor flood the program.
 std::optional<SoundFailure> playWaveFile(const QString &wavPath);
 
+/// Opens a wave file's stream on a thread of its own, for the next playWaveFile of the same
+/// path: a program that knows its sound early opens it while it builds its window, and the
+/// play finds it open, or why it cannot be, instead of opening it then. Nothing sounds before
+/// the play.
+void openWaveFileAhead(const QString &wavPath);
+
 inline constexpr qint64 kMaxSoundFileSize = 64 * 1024 * 1024;
 
 } // namespace desktop

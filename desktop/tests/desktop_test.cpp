@@ -166,11 +166,18 @@ TEST(Sound, RefusesWhatIsNotAPlainWaveFileWithoutOpeningIt)
         {"fifo.wav", Reason::NotRegularFile}, {"folder.wav", Reason::NotRegularFile},
         {"huge.wav", Reason::TooLarge},
     };
-    for (const auto &c : cases) {
-        const auto failure = desktop::playWaveFile(path(c.name));
-        ASSERT_TRUE(failure) << c.name;
-        EXPECT_EQ(failure->reason, c.reason) << c.name;
+    // Opened ahead, the play tells the same; one opened ahead for another path is not taken.
+    for (const bool ahead : {false, true}) {
+        for (const auto &c : cases) {
+            if (ahead)
+                desktop::openWaveFileAhead(path(c.name));
+            const auto failure = desktop::playWaveFile(path(c.name));
+            ASSERT_TRUE(failure) << c.name << (ahead ? " ahead" : "");
+            EXPECT_EQ(failure->reason, c.reason) << c.name << (ahead ? " ahead" : "");
+        }
     }
+    desktop::openWaveFileAhead(path("foreign.wav"));
+    EXPECT_EQ(desktop::playWaveFile(path("none.wav")), desktop::SoundFailure{Reason::Missing});
 }
 
 TEST(Sound, QtDesktopWithoutAPlayerHasNoSound)

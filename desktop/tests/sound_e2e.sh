@@ -22,6 +22,13 @@ for tone in "16 1 22050 600" "8 1 11025 500" "16 2 44100 700" "32 1 48000 400" "
   echo "e2e: $bits-bit, $channels channel(s), $rate Hz: heard $heard ms of $ms at $hz Hz"
 done
 
+# Opened ahead, a tone sounds only once played (300 ms later), and as it would have.
+out=$("$PROBE" ahead 16 2 44100 600) || e2e_fail "probe failed opening ahead: $out"
+read -r word heard hz from onset <<<"$out"
+[ "$word" = heard ] && [ "$heard" -ge 540 ] && [ "$heard" -le 660 ] && [ "$hz" -ge 485 ] &&
+  [ "$hz" -le 515 ] && [ "$onset" -ge 250 ] || e2e_fail "opened ahead, 600 ms at 500 Hz: $out"
+echo "e2e: opened ahead: heard $heard ms at $hz Hz from $onset ms"
+
 # What no sound service takes: more channels than it has positions for, a rate beyond its own.
 for tone in "16 33 22050 300" "16 1 400000 300"; do
   out=$("$PROBE" play $tone)

@@ -1,6 +1,8 @@
 // Plays a tone through desktop::playWaveFile and tells what the sound service received.
 //   soundprobe play <bits> <channels> <rate> <ms>: records the null sink's monitor meanwhile
 //     and prints "heard <ms of sound> <Hz>", or "failed <reason>"
+//   soundprobe ahead <bits> <channels> <rate> <ms>: the same with the file opened ahead, 300 ms
+//     before the play; prints "heard <ms> <Hz> from <ms after the recording began>"
 //   soundprobe cut <ms>: starts the tone and ends at once; prints how long the ending took
 #include "desktop/sound.h"
 
@@ -125,16 +127,22 @@ int main(int argc, char **argv)
         mainEnded = std::chrono::steady_clock::now();
         return 0;
     }
-    if (args.size() != 6 || args[1] != QLatin1String("play")) {
-        std::fprintf(stderr, "usage: soundprobe play <bits> <channels> <rate> <ms> | cut <ms>\n");
+    const bool ahead = args.size() == 6 && args[1] == QLatin1String("ahead");
+    if (args.size() != 6 || (args[1] != QLatin1String("play") && !ahead)) {
+        std::fprintf(stderr, "usage: soundprobe play|ahead <bits> <channels> <rate> <ms> | "
+                             "cut <ms>\n");
         return 2;
     }
     const int ms = args[5].toInt();
     writeTone(args[2].toInt(), args[3].toInt(), args[4].toInt(), ms);
+    if (ahead)
+        desktop::openWaveFileAhead(path);
     std::vector<short> heard;
     std::promise<void> recording;
-    std::thread recorder([&] { heard = record(ms + 1500, recording); });
+    std::thread recorder([&] { heard = record(ms + 1800, recording); });
     recording.get_future().wait();
+    if (ahead)
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
     if (const auto failure = desktop::playWaveFile(path)) {
         recorder.join();
         std::printf("failed %s\n", nameOf(failure->reason));
@@ -152,6 +160,9 @@ int main(int argc, char **argv)
     for (size_t i = first + 1; i <= last && i < heard.size(); ++i)
         rises += heard[i - 1] < 0 && heard[i] >= 0;
     const double seconds = first < last ? double(last - first) / kRecordRate : 0;
-    std::printf("heard %.0f %.0f\n", seconds * 1000, seconds > 0 ? rises / seconds : 0.0);
+    std::printf("heard %.0f %.0f", seconds * 1000, seconds > 0 ? rises / seconds : 0.0);
+    if (ahead)
+        std::printf(" from %.0f", first < heard.size() ? first * 1000.0 / kRecordRate : -1.0);
+    std::printf("\n");
     return 0;
 }

@@ -17,7 +17,7 @@ int main(int argc, char **argv)
                               QStringLiteral("org.vandrel.Dialmir"));
     phonebook::keepFitsIn(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
                           QStringLiteral("/caption-fits.json"));
-    desktop::QtDesktop desktop(desktop::playWaveFile);
+    desktop::QtDesktop desktop(desktop::playWaveFile, desktop::openWaveFileAhead);
     // The program ends when the main window closes, and only then: not when a box shown
     // before it, or the confirmation, is the last window to close.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -56,6 +56,12 @@ QString shownPath(const std::string &path)
            qs(FileNameText(path.substr(slash + 1)));
 }
 
+// Where the icon and the start-up sound lie.
+QString dataFolderOf(const QString &baseFolder)
+{
+    return baseFolder + QStringLiteral("/Data/");
+}
+
 } // namespace
 
 using desktop::widgets::arm;
@@ -66,6 +72,8 @@ TForm1::TForm1(desktop::Desktop &desktop, FileApi &files, QWidget *parent)
                           Qt::WindowCloseButtonHint),
       m_ui(std::make_unique<Ui::TForm1>()), m_desktop(desktop), m_files(files)
 {
+    // Opened while the form is built; FormCreate plays it.
+    m_desktop.openSoundAhead(dataFolderOf(QDir::currentPath()) + resources::kSoundFile);
     substituteFonts();
     desktop::widgets::reportAsWindow(this);
     m_ui->setupUi(this);
@@ -451,7 +459,7 @@ void TForm1::FormCreate()
 
     // A failing icon or sound is reported, and start-up goes on: the list and the
     // configuration matter more to the user than either.
-    const QString data = m_baseFolder + QStringLiteral("/Data/");
+    const QString data = dataFolderOf(m_baseFolder);
     // Read only when a plain file of a sane size: a FIFO or a device there never blocks the
     // start, nor fills the memory.
     const Result<std::vector<std::uint8_t>> iconBytes =
