@@ -2,7 +2,8 @@
 # Start-up of each program against a bare Qt window of the same size, under one private Xvfb:
 # the time from exec to the program's first window mapped, and its resident memory then (the
 # peak so far, VmHWM). Each run starts the program, then the bare window at the size the
-# program's window had; the medians of the runs and their ratios are printed. A PulseAudio
+# program's window had; the medians of the runs and their ratios are printed, and the median of
+# each run's own start ratio, which a machine busy for a while bends less. A PulseAudio
 # server with a null sink lets Dialmir play its start-up sound, as on a desktop.
 # Usage: startup.sh <build folder> <barewindow> [runs, default 5] [program...]
 # Programs: tarvichi Dialmir Gridal Tavrin Curvina (all by default).
@@ -86,7 +87,8 @@ stop_app() {
 
 median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
-printf '%-9s %9s %9s %7s %11s %11s %7s\n' program "start ms" "bare ms" ratio "RSS KiB" "bare KiB" ratio
+printf '%-9s %9s %9s %7s %9s %11s %11s %7s\n' program "start ms" "bare ms" ratio "run ratio" \
+  "RSS KiB" "bare KiB" ratio
 for p in "${PROGRAMS[@]}"; do
   stage="$BUILD/stage/$p"
   : >"$TMP/$p.times"
@@ -105,8 +107,10 @@ for p in "${PROGRAMS[@]}"; do
   done
   col() { awk -v c="$1" '{print $c}' "$TMP/$p.times" | median; }
   pm=$(col 1) bm=$(col 2) pk=$(col 3) bk=$(col 4)
-  printf '%-9s %9s %9s %7s %11s %11s %7s\n' "$p" "$pm" "$bm" \
-    "$(awk -v a="$pm" -v b="$bm" 'BEGIN {printf "%.2fx", a / b}')" "$pk" "$bk" \
+  rr=$(awk '$2 > 0 {print $1 / $2}' "$TMP/$p.times" | median)
+  printf '%-9s %9s %9s %7s %9s %11s %11s %7s\n' "$p" "$pm" "$bm" \
+    "$(awk -v a="$pm" -v b="$bm" 'BEGIN {printf "%.2fx", a / b}')" \
+    "$(awk -v r="$rr" 'BEGIN {printf "%.2fx", r}')" "$pk" "$bk" \
     "$(awk -v a="$pk" -v b="$bk" 'BEGIN {printf "%.2fx", a / b}')"
 done
 echo "medians of $RUNS runs; each program beside a bare Qt window of its window's size"
