@@ -15,7 +15,10 @@
 #include <QStyle>
 #include <QWidget>
 
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -24,6 +27,8 @@ namespace phonebook {
 namespace {
 
 constexpr auto kFormat = "dialmir caption fits 1";
+// The fit's own file holds a few kilobytes.
+constexpr qint64 kMaxFileSize = 1 << 20;
 
 // Only what the fit writes is taken back: a control's font, nothing else a style sheet could
 // say.
@@ -75,10 +80,19 @@ QByteArray runDigest()
 
 FitCache::FitCache(QString path) : m_path(std::move(path))
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Without blocking, and only a plain file: a FIFO put in its place must not stop the start.
+    const int fd =
+        ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
         return;
-    const QJsonObject root = QJsonDocument::fromJson(file.read(1 << 20)).object();
+    struct stat info {};
+    QFile file;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxFileSize ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return;
+    }
+    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
     if (root.value(QStringLiteral("format")).toString() != QLatin1String(kFormat))
         return;
     const QJsonObject pages = root.value(QStringLiteral("pages")).toObject();

@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QRadioButton>
 
+#include <sys/stat.h>
+
 namespace phonebook::test {
 namespace {
 
@@ -119,6 +121,13 @@ TEST_F(FitCacheTest, AKeptEntryIsTakenOnlyWhileItsDigestHoldsAndOnlyInTheFitsOwn
         EXPECT_EQ(menuItemSize(), c.expected);
         form.reset();
     }
+    // In the file's place, a FIFO would block a plain open for good.
+    QFile::remove(file());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file()).constData(), 0600), 0);
+    keepFitsIn(file());
+    start();
+    EXPECT_EQ(menuItemSize(), fitted) << "behind a FIFO";
+    form.reset();
     writeFile(file(), "{ not json");
     keepFitsIn(file());
     start();
