@@ -11,6 +11,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <csignal>
+#include <system_error>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -68,7 +69,11 @@ std::jthread readFontConfigurationAhead()
 {
     // fontconfig loads its configuration once and thread-safely, for whichever thread asks
     // first; Qt, asking later, finds it loaded.
-    return std::jthread([] { FcInit(); });
+    try {
+        return std::jthread([] { FcInit(); });
+    } catch (const std::system_error &) {
+        return {}; // no thread to be had: Qt reads it as before
+    }
 }
 
 bool setUpApplication(QApplication &app, const QString &className, const QString &desktopFileName)

@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <variant>
@@ -192,8 +193,13 @@ public:
     void open(const QString &wavPath)
     {
         const QByteArray client = QCoreApplication::applicationName().toUtf8();
-        std::future<Opened> opening =
-            std::async(std::launch::async, [wavPath, client] { return openWave(wavPath, client); });
+        std::future<Opened> opening;
+        try {
+            opening = std::async(std::launch::async,
+                                 [wavPath, client] { return openWave(wavPath, client); });
+        } catch (const std::system_error &) {
+            return; // no thread to be had: the play opens the file itself
+        }
         discard(); // one opened before and never played
         const std::lock_guard lock(m_mutex);
         m_path = wavPath;
