@@ -1,9 +1,9 @@
 #include "desktop/sound.h"
 
+#include "desktop/plainfile.h"
 #include "desktop/wave.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 
 #include <pulse/error.h>
@@ -11,15 +11,11 @@
 #include <pulse/timeval.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
 #include <future>
 #include <memory>
 #include <mutex>
-#include <sys/stat.h>
 #include <system_error>
 #include <thread>
-#include <unistd.h>
 #include <variant>
 #include <vector>
 
@@ -28,36 +24,19 @@ namespace {
 
 using Reason = SoundFailure::Reason;
 
-// O_NONBLOCK so that opening a FIFO returns at once; it is then refused by its type.
-std::optional<Reason> readRegularFile(const QString &path, QByteArray &bytes)
+Reason reasonOf(PlainFileFailure failure)
 {
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR ? Reason::Missing : Reason::CannotOpen;
-    struct stat info {};
-    std::optional<Reason> failure;
-    if (::fstat(fd, &info) != 0)
-        failure = Reason::CannotOpen;
-    else if (!S_ISREG(info.st_mode))
-        failure = Reason::NotRegularFile;
-    else if (info.st_size > kMaxSoundFileSize)
-        failure = Reason::TooLarge;
-    else {
-        bytes.resize(qsizetype(info.st_size));
-        qsizetype done = 0;
-        while (done < bytes.size()) {
-            const ssize_t got = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                break;
-            done += got;
-        }
-        bytes.truncate(done); // a file cut meanwhile is judged by what was read
+    switch (failure) {
+    case PlainFileFailure::Missing:
+        return Reason::Missing;
+    case PlainFileFailure::CannotOpen:
+        return Reason::CannotOpen;
+    case PlainFileFailure::NotRegularFile:
+        return Reason::NotRegularFile;
+    case PlainFileFailure::TooLarge:
+        return Reason::TooLarge;
     }
-    ::close(fd);
-    return failure;
+    return Reason::CannotOpen;
 }
 
 pa_sample_format_t sampleFormatOf(int bits)
@@ -152,8 +131,8 @@ using Opened = std::variant<SoundFailure, OpenStream>;
 Opened openWave(const QString &wavPath, const QByteArray &client)
 {
     QByteArray bytes;
-    if (const std::optional<Reason> failure = readRegularFile(wavPath, bytes))
-        return SoundFailure{*failure};
+    if (const auto failure = readPlainFile(wavPath, kMaxSoundFileSize, bytes))
+        return SoundFailure{reasonOf(*failure)};
     std::optional<Wave> wave = parseWave(bytes);
     if (!wave)
         return SoundFailure{Reason::NotWave};

@@ -1,10 +1,11 @@
 #include "ui/fitcache.h"
 
+#include "desktop/plainfile.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,10 +16,7 @@
 #include <QStyle>
 #include <QWidget>
 
-#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -80,19 +78,11 @@ QByteArray runDigest()
 
 FitCache::FitCache(QString path) : m_path(std::move(path))
 {
-    // Without blocking, and only a plain file: a FIFO put in its place must not stop the start.
-    const int fd =
-        ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    // Only a plain file: a FIFO put in its place must not stop the start.
+    QByteArray bytes;
+    if (desktop::readPlainFile(m_path, kMaxFileSize, bytes))
         return;
-    struct stat info {};
-    QFile file;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxFileSize ||
-        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return;
-    }
-    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject root = QJsonDocument::fromJson(bytes).object();
     if (root.value(QStringLiteral("format")).toString() != QLatin1String(kFormat))
         return;
     const QJsonObject pages = root.value(QStringLiteral("pages")).toObject();
