@@ -10,11 +10,14 @@
 #include <pulse/simple.h>
 #include <pulse/timeval.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <system_error>
+#include <type_traits>
 #include <thread>
 #include <variant>
 #include <vector>
@@ -38,6 +41,52 @@ Reason reasonOf(PlainFileFailure failure)
     }
     return Reason::CannotOpen;
 }
+
+// PulseAudio's client is loaded when the first sound is opened, not with the program: it
+// brings thirteen more libraries (the codecs of libsndfile among them), which cost about
+// 1.5 ms of every start before main. Never unloaded, as playing sounds use it until exit.
+struct Pulse {
+    decltype(&pa_simple_new) simpleNew = nullptr;
+    decltype(&pa_simple_write) simpleWrite = nullptr;
+    decltype(&pa_simple_drain) simpleDrain = nullptr;
+    decltype(&pa_simple_free) simpleFree = nullptr;
+    decltype(&pa_sample_spec_valid) sampleSpecValid = nullptr;
+    decltype(&pa_frame_size) frameSize = nullptr;
+    decltype(&pa_usec_to_bytes) usecToBytes = nullptr;
+};
+
+// Null where the library or one of its functions is missing.
+const Pulse *pulse()
+{
+    static const std::optional<Pulse> loaded = []() -> std::optional<Pulse> {
+        void *library = ::dlopen("libpulse-simple.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return std::nullopt;
+        Pulse found;
+        bool complete = true;
+        const auto bind = [library, &complete](auto &function, const char *name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
+                ::dlsym(library, name));
+            complete = complete && function;
+        };
+        bind(found.simpleNew, "pa_simple_new");
+        bind(found.simpleWrite, "pa_simple_write");
+        bind(found.simpleDrain, "pa_simple_drain");
+        bind(found.simpleFree, "pa_simple_free");
+        bind(found.sampleSpecValid, "pa_sample_spec_valid");
+        bind(found.frameSize, "pa_frame_size");
+        bind(found.usecToBytes, "pa_usec_to_bytes");
+        if (!complete)
+            return std::nullopt;
+        return found;
+    }();
+    return loaded ? &*loaded : nullptr;
+}
+
+struct FreeStream {
+    void operator()(pa_simple *stream) const { pulse()->simpleFree(stream); }
+};
+using Stream = std::unique_ptr<pa_simple, FreeStream>;
 
 pa_sample_format_t sampleFormatOf(int bits)
 {
@@ -102,12 +151,12 @@ private:
         bool failed = false;
         for (qsizetype at = 0; at < samples.size() && !failed && !stop.stop_requested();) {
             const size_t length = std::min(piece, size_t(samples.size() - at));
-            failed = pa_simple_write(stream, samples.constData() + at, length, &error) < 0;
+            failed = pulse()->simpleWrite(stream, samples.constData() + at, length, &error) < 0;
             at += qsizetype(length);
         }
         if (!failed && !stop.stop_requested())
-            pa_simple_drain(stream, &error);
-        pa_simple_free(stream);
+            pulse()->simpleDrain(stream, &error);
+        pulse()->simpleFree(stream);
     }
 
     std::mutex m_mutex;
@@ -122,7 +171,7 @@ Playbacks &playbacks()
 
 // A stream opened for a file's samples, none of them written yet, so that nothing sounds.
 struct OpenStream {
-    std::unique_ptr<pa_simple, decltype(&pa_simple_free)> stream{nullptr, &pa_simple_free};
+    Stream stream;
     QByteArray samples;
     size_t piece = 0;
 };
@@ -137,25 +186,28 @@ Opened openWave(const QString &wavPath, const QByteArray &client)
     if (!wave)
         return SoundFailure{Reason::NotWave};
 
+    const Pulse *const pa = pulse();
+    if (!pa)
+        return SoundFailure{Reason::NoDevice};
     if (wave->channels > int(PA_CHANNELS_MAX))
         return SoundFailure{Reason::FormatRefused};
     pa_sample_spec sample{};
     sample.format = sampleFormatOf(wave->bitsPerSample);
     sample.rate = uint32_t(wave->sampleRate);
     sample.channels = uint8_t(wave->channels);
-    if (!pa_sample_spec_valid(&sample))
+    if (!pa->sampleSpecValid(&sample))
         return SoundFailure{Reason::FormatRefused};
-    const size_t frame = pa_frame_size(&sample);
+    const size_t frame = pa->frameSize(&sample);
     wave->samples.truncate(wave->samples.size() / qsizetype(frame) * qsizetype(frame));
 
     pa_buffer_attr buffer{};
     buffer.maxlength = buffer.prebuf = buffer.minreq = buffer.fragsize = uint32_t(-1);
-    buffer.tlength = uint32_t(pa_usec_to_bytes(pa_usec_t(kBufferMs) * PA_USEC_PER_MSEC, &sample));
+    buffer.tlength = uint32_t(pa->usecToBytes(pa_usec_t(kBufferMs) * PA_USEC_PER_MSEC, &sample));
     OpenStream open;
-    open.piece = std::max(frame, pa_usec_to_bytes(pa_usec_t(kPieceMs) * PA_USEC_PER_MSEC, &sample));
+    open.piece = std::max(frame, pa->usecToBytes(pa_usec_t(kPieceMs) * PA_USEC_PER_MSEC, &sample));
     const QByteArray name = QFileInfo(wavPath).fileName().toUtf8();
     int error = 0;
-    open.stream.reset(pa_simple_new(nullptr, client.isEmpty() ? nullptr : client.constData(),
+    open.stream.reset(pa->simpleNew(nullptr, client.isEmpty() ? nullptr : client.constData(),
                                     PA_STREAM_PLAYBACK, nullptr, name.constData(), &sample, nullptr,
                                     &buffer, &error));
     if (!open.stream)
@@ -240,7 +292,7 @@ std::optional<SoundFailure> playWaveFile(const QString &wavPath)
     int error = 0;
     const size_t first = std::min(open.piece, size_t(open.samples.size()));
     if (first > 0 &&
-        pa_simple_write(open.stream.get(), open.samples.constData(), first, &error) < 0)
+        pulse()->simpleWrite(open.stream.get(), open.samples.constData(), first, &error) < 0)
         return SoundFailure{Reason::DeviceFailed};
     playbacks().add(open.stream.release(), open.samples.sliced(qsizetype(first)), open.piece);
     return std::nullopt;

@@ -63,18 +63,20 @@ for exe in "$TMP"/root/usr/bin/* "$TMP"/root/usr/games/*; do
 done
 note "hardening-check: every executable hardened"
 
-# 4. Each executable links what it uses: PulseAudio's client only in Dialmir, libjpeg only where
-# JPEG pictures are shown (tarvichi), no Qt in dialmir-book.
+# 4. Each executable links what it uses: libjpeg only where JPEG pictures are shown (tarvichi),
+# no Qt in dialmir-book. None links PulseAudio's client: Dialmir loads it when it opens its
+# sound, so its package must name it.
 exe() { ls "$TMP"/root/usr/{bin,games}/"$1" 2>/dev/null; }
 needs() { readelf -d "$(exe "$1")" | grep -q "NEEDED.*$2"; }
 for program in tarvichi Dialmir Gridal Tavrin Curvina; do
-  if [ "$program" = Dialmir ]; then needs "$program" libpulse-simple || fail "Dialmir lacks libpulse-simple"
-  else needs "$program" libpulse && fail "$program links PulseAudio's client"; fi
+  needs "$program" libpulse && fail "$program links PulseAudio's client"
   needs "$program" Qt6Multimedia && fail "$program links Qt Multimedia"
   if [ "$program" = tarvichi ]; then needs "$program" libjpeg || fail "tarvichi lacks libjpeg"
   else needs "$program" libjpeg && fail "$program links libjpeg"; fi
 done
 needs dialmir-book Qt6 && fail "dialmir-book links Qt"
+dpkg-deb -f "$(deb dialmir)" Depends | grep -qE '(^|, *)libpulse0($|[ ,])' ||
+  fail "dialmir does not depend on libpulse0, whose client it loads"
 upstream=$(dpkg-parsechangelog -l "$SOURCE/debian/changelog" -S Version | sed 's/-[^-]*$//')
 [ "$("$TMP/root/usr/bin/dialmir-book" --version)" = "dialmir-book $upstream" ] ||
   fail "dialmir-book --version is not the package's upstream version $upstream"
