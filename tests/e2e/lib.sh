@@ -7,6 +7,13 @@
 E2E_POLL=${E2E_POLL:-0.05}
 E2E_TIMEOUT=${E2E_TIMEOUT:-30}
 
+# The programs get a session bus that is not there. Without one named, libdbus forks to launch
+# one when Qt's accessibility bridge asks for it; under AddressSanitizer that child can block
+# for good on an allocator lock another thread held at the fork, and the program with it, before
+# its first window. Nor should a test reach the bus of the desktop it runs in. The screen
+# reader's tests start a bus of their own.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/e2e-session-bus
+
 e2e_fail() {
   echo "e2e: $*" >&2
   [ -n "${DISPLAY:-}" ] && "$XWIN" list >&2
