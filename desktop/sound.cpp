@@ -16,6 +16,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <type_traits>
 #include <thread>
@@ -44,7 +45,7 @@ Reason reasonOf(PlainFileFailure failure)
 
 // PulseAudio's client is loaded when the first sound is opened, not with the program: it
 // brings thirteen more libraries (the codecs of libsndfile among them), which cost about
-// 1.5 ms of every start before main. Never unloaded, as playing sounds use it until exit.
+// 2 ms of every start before main. Never unloaded, as playing sounds use it until exit.
 struct Pulse {
     decltype(&pa_simple_new) simpleNew = nullptr;
     decltype(&pa_simple_write) simpleWrite = nullptr;
