@@ -20,9 +20,10 @@ private=(unshare --mount)
 
 playing() { pactl list sink-inputs 2>/dev/null | grep -q 'application.name = "Dialmir"'; }
 is_box() { # <id>: a window smaller than the screen; the main window fills it
-  local x y w h
+  local x y w h sw sh
   read -r x y w h < <("$XWIN" geometry "$1")
-  [ "$w" -lt "$(xdotool getdisplaygeometry | cut -d' ' -f1)" ]
+  read -r sw sh < <("$XWIN" screen)
+  [ "$w" -lt "$sw" ]
 }
 
 e2e_start_display
